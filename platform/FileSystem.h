@@ -1,0 +1,181 @@
+// The operating-system services that the scanner and the repairs rely on.
+//
+// The core reaches the file system only through this interface; Win32FileSystem binds it to
+// kernel32 and the tests bind it to an in-memory fake. Nothing here includes <windows.h>: the
+// value types mirror the Win32 records field for field, with our own names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// UTF-16 text, exactly as the file system holds names and as the wide calls take paths.
+using WideString = std::u16string;
+using WideView = std::u16string_view;
+
+// 8-bit text in the system ANSI code page, as every rule judges names and every column shows them.
+using AnsiString = std::string;
+using AnsiView = std::string_view;
+
+// A Win32 FILETIME: 100-ns intervals since 1601-01-01, kept as its two halves would combine.
+struct FileTime {
+  std::uint64_t value = 0;
+  friend bool operator==(FileTime, FileTime) = default;
+};
+
+// A Win32 SYSTEMTIME: the eight words in their Win32 order.
+struct SystemTime {
+  std::uint16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t dayOfWeek = 0;
+  std::uint16_t day = 0;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t milliseconds = 0;
+  friend bool operator==(const SystemTime&, const SystemTime&) = default;
+};
+
+// File attribute bits, with their Win32 values.
+namespace attr {
+inline constexpr std::uint32_t kReadOnly = 0x1;
+inline constexpr std::uint32_t kHidden = 0x2;
+inline constexpr std::uint32_t kSystem = 0x4;
+inline constexpr std::uint32_t kDirectory = 0x10;
+inline constexpr std::uint32_t kArchive = 0x20;
+inline constexpr std::uint32_t kTemporary = 0x100;
+inline constexpr std::uint32_t kReparsePoint = 0x400;
+inline constexpr std::uint32_t kCompressed = 0x800;
+inline constexpr std::uint32_t kOffline = 0x1000;
+inline constexpr std::uint32_t kEncrypted = 0x4000;
+}  // namespace attr
+
+// Win32 error codes the core names.
+namespace err {
+inline constexpr std::uint32_t kFileNotFound = 2;
+inline constexpr std::uint32_t kPathNotFound = 3;
+inline constexpr std::uint32_t kAccessDenied = 5;
+inline constexpr std::uint32_t kNoMoreFiles = 18;
+inline constexpr std::uint32_t kSharingViolation = 32;
+inline constexpr std::uint32_t kCallNotImplemented = 120;
+inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kAlreadyExists = 183;
+}  // namespace err
+
+// What a volume tells about itself.
+struct VolumeFacts {
+  std::uint32_t maxComponentLength = 0;  // characters in one name
+  std::uint32_t flags = 0;               // file-system flags
+};
+inline constexpr std::uint32_t kCasePreservedNames = 0x2;
+
+// One entry of a directory search (the fields of WIN32_FIND_DATAW that callers use).
+struct FindData {
+  std::uint32_t attributes = 0;
+  FileTime creation;
+  FileTime lastAccess;
+  FileTime lastWrite;
+  std::uint32_t sizeHigh = 0;
+  std::uint32_t sizeLow = 0;
+  WideString name;       // cFileName
+  WideString shortName;  // cAlternateFileName; empty when the entry has none
+};
+
+// Identifies a folder on its volume, for noticing that a walk has come back to it.
+struct FolderId {
+  std::uint64_t volume = 0;
+  std::uint64_t fileHigh = 0;
+  std::uint64_t fileLow = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+// An open directory search; destroying it closes the search.
+class DirectorySearch {
+ public:
+  DirectorySearch() = default;
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+  virtual ~DirectorySearch() = default;
+
+  // Fills `data` with the next entry; false after the last one.
+  virtual bool next(FindData& data) = 0;
+  // The identity of the folder being searched, where the binding can tell it.
+  virtual std::optional<FolderId> folderId() const = 0;
+};
+
+// An entry opened for reading and writing its timestamps; destroying it closes the handle.
+class TimestampFile {
+ public:
+  TimestampFile() = default;
+  TimestampFile(const TimestampFile&) = delete;
+  TimestampFile& operator=(const TimestampFile&) = delete;
+  virtual ~TimestampFile() = default;
+
+  virtual bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) = 0;
+  virtual bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) = 0;
+};
+
+// How the user's locale writes dates and numbers.
+struct FormatSettings {
+  std::string shortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string timeSeparator = ":";
+  char decimalSeparator = '.';
+};
+
+inline constexpr std::uint32_t kPlatformWin32Nt = 2;
+inline constexpr std::uint32_t kMoveFileCopyAllowed = 2;
+
+class FileSystem {
+ public:
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  virtual ~FileSystem() = default;
+
+  // GetVolumeInformation of a root ("C:\" or "\\server\share\"); false when the volume does not answer.
+  virtual bool volumeInformation(WideView root, VolumeFacts& facts) = 0;
+
+  // FindFirstFileW: the first entry goes into `data`; null (with the last error set) when nothing
+  // can be listed.
+  virtual std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) = 0;
+
+  // FileTimeToSystemTime, with no time-zone shift; false when the value cannot be converted.
+  virtual bool fileTimeToSystemTime(FileTime time, SystemTime& out) = 0;
+  // SystemTimeToFileTime, with no time-zone shift.
+  virtual bool systemTimeToFileTime(const SystemTime& time, FileTime& out) = 0;
+  // GetLocalTime: the local clock's fields.
+  virtual SystemTime localTime() = 0;
+  // GetTickCount: milliseconds since start-up, wrapping at 2^32.
+  virtual std::uint32_t tickCount() = 0;
+
+  // CreateFileW with read and write access, sharing write only, on an existing entry; null (with
+  // the last error set) when it cannot be opened.
+  virtual std::unique_ptr<TimestampFile> openForTimestamps(WideView path) = 0;
+
+  // MoveFileW.
+  virtual bool moveFile(WideView from, WideView to) = 0;
+  // MoveFileExW; the last error kCallNotImplemented marks a platform without it.
+  virtual bool moveFileEx(WideView from, WideView to, std::uint32_t flags) = 0;
+  // DeleteFileW.
+  virtual bool deleteFile(WideView path) = 0;
+
+  // GetLastError: the code of the last failed call, to be read right after it.
+  virtual std::uint32_t lastError() = 0;
+  // GetVersionEx's dwPlatformId.
+  virtual std::uint32_t platformId() = 0;
+
+  // WideCharToMultiByte in the ANSI code page, no flags: a character without an ANSI form
+  // becomes the default character "?".
+  virtual AnsiString toAnsi(WideView text) = 0;
+  // MultiByteToWideChar from the ANSI code page.
+  virtual WideString fromAnsi(AnsiView text) = 0;
+  // The user's locale settings for dates and numbers.
+  virtual const FormatSettings& formatSettings() = 0;
+};
+
+}  // namespace kestrin

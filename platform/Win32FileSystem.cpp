@@ -1,0 +1,263 @@
+#include "platform/Win32FileSystem.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/Win32Handle.h"
+
+namespace kestrin {
+
+namespace {
+
+using win32::FileHandle;
+using win32::FindHandle;
+
+WideString Terminated(WideView text) { return WideString(text); }
+const wchar_t* Arg(const WideString& text) { return win32::WideArg(text); }
+
+FILETIME ToWin32(FileTime time) {
+  return FILETIME{static_cast<DWORD>(time.value), static_cast<DWORD>(time.value >> 32)};
+}
+FileTime FromWin32(const FILETIME& time) {
+  return FileTime{(std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime};
+}
+FileTime FromLarge(const LARGE_INTEGER& time) { return FileTime{static_cast<std::uint64_t>(time.QuadPart)}; }
+
+void AssignWide(WideString& target, const wchar_t* text, std::size_t count) {
+  target.resize(count);
+  if (count) std::memcpy(target.data(), text, count * sizeof(wchar_t));
+}
+
+void FromFindData(const WIN32_FIND_DATAW& record, FindData& data) {
+  data.attributes = record.dwFileAttributes;
+  data.creation = FromWin32(record.ftCreationTime);
+  data.lastAccess = FromWin32(record.ftLastAccessTime);
+  data.lastWrite = FromWin32(record.ftLastWriteTime);
+  data.sizeHigh = record.nFileSizeHigh;
+  data.sizeLow = record.nFileSizeLow;
+  AssignWide(data.name, record.cFileName, wcsnlen(record.cFileName, MAX_PATH));
+  AssignWide(data.shortName, record.cAlternateFileName, wcsnlen(record.cAlternateFileName, 14));
+}
+
+// The plain FindFirstFileW/FindNextFileW search.
+class PlainSearch final : public DirectorySearch {
+ public:
+  explicit PlainSearch(FindHandle handle) : handle_(std::move(handle)) {}
+  bool next(FindData& data) override {
+    if (!FindNextFileW(handle_.get(), &record_)) return false;
+    FromFindData(record_, data);
+    return true;
+  }
+  std::optional<FolderId> folderId() const override { return std::nullopt; }
+
+ private:
+  FindHandle handle_;
+  WIN32_FIND_DATAW record_{};
+};
+
+// Reads a whole folder through its handle, a buffer of entries per call: the same entries, in the
+// same order, as FindFirstFileW and FindNextFileW give, in far fewer round trips, and the folder's
+// identity on the way.
+class HandleSearch final : public DirectorySearch {
+ public:
+  static constexpr DWORD kBufferBytes = 64 * 1024;
+
+  static std::unique_ptr<HandleSearch> open(const WideString& folder, FindData& first) {
+    FileHandle handle(CreateFileW(Arg(folder), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return nullptr;
+    auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle)));
+    if (!search->next(first)) {
+      // FindFirstFileW reports a folder with no entry at all as "file not found".
+      if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    return search;
+  }
+
+  bool next(FindData& data) override {
+    if (!current_ && !fill()) return false;
+    const auto* info = current_;
+    data.attributes = info->FileAttributes;
+    data.creation = FromLarge(info->CreationTime);
+    data.lastAccess = FromLarge(info->LastAccessTime);
+    data.lastWrite = FromLarge(info->LastWriteTime);
+    data.sizeHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(info->EndOfFile.QuadPart) >> 32);
+    data.sizeLow = static_cast<std::uint32_t>(info->EndOfFile.QuadPart);
+    AssignWide(data.name, info->FileName, info->FileNameLength / sizeof(wchar_t));
+    AssignWide(data.shortName, info->ShortName, static_cast<std::size_t>(info->ShortNameLength) / sizeof(wchar_t));
+    current_ = info->NextEntryOffset
+                   ? reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(info) +
+                                                                    info->NextEntryOffset)
+                   : nullptr;
+    return true;
+  }
+
+  std::optional<FolderId> folderId() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_.get(), &info)) return std::nullopt;
+    return FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  }
+
+ private:
+  explicit HandleSearch(FileHandle handle)
+      : handle_(std::move(handle)), buffer_(new std::uint64_t[kBufferBytes / sizeof(std::uint64_t)]) {}
+
+  bool fill() {
+    if (!GetFileInformationByHandleEx(handle_.get(), FileIdBothDirectoryInfo, buffer_.get(), kBufferBytes)) {
+      return false;
+    }
+    current_ = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer_.get());
+    return true;
+  }
+
+  FileHandle handle_;
+  std::unique_ptr<std::uint64_t[]> buffer_;  // 8-byte aligned, as the records need
+  const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;
+};
+
+class Win32TimestampFile final : public TimestampFile {
+ public:
+  explicit Win32TimestampFile(FileHandle handle) : handle_(std::move(handle)) {}
+  bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
+    FILETIME c, a, w;
+    if (!GetFileTime(handle_.get(), &c, &a, &w)) return false;
+    creation = FromWin32(c);
+    lastAccess = FromWin32(a);
+    lastWrite = FromWin32(w);
+    return true;
+  }
+  bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+    const FILETIME c = ToWin32(creation), a = ToWin32(lastAccess), w = ToWin32(lastWrite);
+    return SetFileTime(handle_.get(), &c, &a, &w) != 0;
+  }
+
+ private:
+  FileHandle handle_;
+};
+
+std::string LocaleText(LCTYPE type, FileSystem& fs) {
+  wchar_t buffer[80];
+  const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, 80);
+  if (length <= 1) return {};
+  return fs.toAnsi(WideView(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length - 1)));
+}
+
+}  // namespace
+
+Win32FileSystem::Win32FileSystem() {
+  for (int month = 0; month < 12; ++month) {
+    std::string name = LocaleText(static_cast<LCTYPE>(LOCALE_SABBREVMONTHNAME1 + month), *this);
+    if (!name.empty()) settings_.shortMonthNames[month] = std::move(name);
+  }
+  if (std::string separator = LocaleText(LOCALE_STIME, *this); !separator.empty()) {
+    settings_.timeSeparator = std::move(separator);
+  }
+  if (std::string decimal = LocaleText(LOCALE_SDECIMAL, *this); !decimal.empty()) {
+    settings_.decimalSeparator = decimal.front();
+  }
+}
+
+bool Win32FileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
+  DWORD maxLength = 0, flags = 0;
+  if (!GetVolumeInformationW(Arg(Terminated(root)), nullptr, 0, nullptr, &maxLength, &flags, nullptr, 0)) {
+    return false;
+  }
+  facts = VolumeFacts{maxLength, flags};
+  return true;
+}
+
+std::unique_ptr<DirectorySearch> Win32FileSystem::findFirstPlain(WideView pattern, FindData& data) {
+  WIN32_FIND_DATAW record{};
+  FindHandle handle(FindFirstFileW(Arg(Terminated(pattern)), &record));
+  if (!handle) return nullptr;
+  FromFindData(record, data);
+  return std::make_unique<PlainSearch>(std::move(handle));
+}
+
+std::unique_ptr<DirectorySearch> Win32FileSystem::findFirst(WideView pattern, FindData& data) {
+  // "*.*" lists everything in a folder; that is the one pattern the fast read stands in for.
+  constexpr WideView kAll = u"*.*";
+  if (pattern.size() > kAll.size() && pattern.ends_with(kAll) && pattern[pattern.size() - 4] == u'\\') {
+    return HandleSearch::open(WideString(pattern.substr(0, pattern.size() - kAll.size())), data);
+  }
+  return findFirstPlain(pattern, data);
+}
+
+bool Win32FileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
+  const FILETIME ft = ToWin32(time);
+  SYSTEMTIME st;
+  if (!FileTimeToSystemTime(&ft, &st)) return false;
+  out = SystemTime{st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+  return true;
+}
+
+bool Win32FileSystem::systemTimeToFileTime(const SystemTime& time, FileTime& out) {
+  const SYSTEMTIME st{time.year, time.month,  time.dayOfWeek, time.day,
+                      time.hour, time.minute, time.second,    time.milliseconds};
+  FILETIME ft;
+  if (!SystemTimeToFileTime(&st, &ft)) return false;
+  out = FromWin32(ft);
+  return true;
+}
+
+SystemTime Win32FileSystem::localTime() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  return SystemTime{st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+std::uint32_t Win32FileSystem::tickCount() { return GetTickCount(); }
+
+std::unique_ptr<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
+  FileHandle handle(CreateFileW(Arg(Terminated(path)), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  if (!handle) return nullptr;
+  return std::make_unique<Win32TimestampFile>(std::move(handle));
+}
+
+bool Win32FileSystem::moveFile(WideView from, WideView to) {
+  return MoveFileW(Arg(Terminated(from)), Arg(Terminated(to))) != 0;
+}
+
+bool Win32FileSystem::moveFileEx(WideView from, WideView to, std::uint32_t flags) {
+  return MoveFileExW(Arg(Terminated(from)), Arg(Terminated(to)), flags) != 0;
+}
+
+bool Win32FileSystem::deleteFile(WideView path) { return DeleteFileW(Arg(Terminated(path))) != 0; }
+
+std::uint32_t Win32FileSystem::lastError() { return GetLastError(); }
+
+std::uint32_t Win32FileSystem::platformId() {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!GetVersionExW(&info)) return 0;
+#pragma GCC diagnostic pop
+  return info.dwPlatformId;
+}
+
+AnsiString Win32FileSystem::toAnsi(WideView text) {
+  if (text.empty()) return {};
+  // A double-byte code page takes at most two bytes a UTF-16 unit.
+  AnsiString out(text.size() * 2, '\0');
+  const int length = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.data()),
+                                         static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()),
+                                         nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  return out;
+}
+
+WideString Win32FileSystem::fromAnsi(AnsiView text) {
+  if (text.empty()) return {};
+  WideString out(text.size(), u'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  return out;
+}
+
+}  // namespace kestrin

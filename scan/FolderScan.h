@@ -1,0 +1,54 @@
+// The folder scan: walks a folder, and on request every folder below it, depth first, and lists
+// every entry that breaks a validity rule.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/FileSystem.h"
+#include "scan/ResultTable.h"
+
+namespace kestrin {
+
+struct ScanOptions {
+  bool searchSubfolders = true;  // "Search Subfolders"
+  bool flagUnicode = false;      // "Flag Unicode Filenames as Invalid"
+  bool checkLastAccess = true;   // "Check Last Access Date"
+};
+
+inline constexpr const char* kInvalidFolderMessage = "The specified folder name is not valid, or is not available";
+inline constexpr const char* kNoProblemsMessage = "No problems were detected!";
+
+// What a front end hears while a scan runs. Every call comes from inside ScanFolder.
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+  // The probe passed: the scan of `root` (ending in a backslash) begins and the table is about
+  // to be emptied.
+  virtual void scanStarted(const WideString& root) { (void)root; }
+  // A folder is about to be read.
+  virtual void folderStarted(const ResultFolder& folder) { (void)folder; }
+  // Row `index` of the table was added.
+  virtual void rowAdded(std::size_t index) { (void)index; }
+  // A folder was listed: its dates cannot be fixed.
+  virtual void folderListed() {}
+  // More than the pump interval has passed since the last pump: let the window handle its messages.
+  virtual void pump() {}
+};
+
+inline constexpr std::uint32_t kPumpIntervalMs = 250;
+
+enum class ScanOutcome {
+  InvalidFolder,   // the probe failed; nothing changed
+  NoProblems,      // the scan ran and listed nothing
+  ProblemsListed,  // the scan ran and listed rows
+};
+
+// Scans `folderText` with `options` into `table`. On a failed probe the table is left as it was.
+ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
+                       ScanObserver& observer);
+
+// The search pattern for a folder: the extended-length form of `folderPath` (which ends in a
+// backslash) followed by "*.*".
+WideString SearchPattern(WideView folderPath);
+
+}  // namespace kestrin

@@ -1,0 +1,153 @@
+#include "scan/ResultTable.h"
+
+#include <algorithm>
+
+#include "lib/DateTime.h"
+#include "lib/SizeText.h"
+#include "lib/StampText.h"
+
+namespace kestrin {
+
+namespace {
+std::unique_ptr<char16_t[]> PackNames(WideView name, WideView shortName) {
+  auto packed = std::make_unique<char16_t[]>(name.size() + shortName.size() + 2);
+  std::copy(name.begin(), name.end(), packed.get());
+  packed[name.size()] = u'\0';
+  std::copy(shortName.begin(), shortName.end(), packed.get() + name.size() + 1);
+  packed[name.size() + 1 + shortName.size()] = u'\0';
+  return packed;
+}
+
+// A malloc block's bookkeeping and rounding, as glibc and the Windows heap both roughly have it.
+std::size_t HeapBlock(std::size_t bytes) { return (bytes + 8 + 15) / 16 * 16; }
+
+std::string TrimControls(std::string text) {
+  auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  const auto first = std::find_if_not(text.begin(), text.end(), isControl);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), isControl).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+AnsiString StampColumn(FileSystem& fs, FileTime time, bool valid) {
+  if (!valid) return "Invalid";
+  SystemTime stamp;
+  if (!fs.fileTimeToSystemTime(time, stamp)) return "Invalid";
+  const auto value = SystemTimeToDateTime(stamp);
+  return value ? StampText(*value, fs.formatSettings()) : "Invalid";
+}
+}  // namespace
+
+ResultRow::ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks)
+    : folder_(folder),
+      attributes_(data.attributes),
+      sizeHigh_(data.sizeHigh),
+      sizeLow_(data.sizeLow),
+      lastWrite_(data.lastWrite),
+      creation_(data.creation),
+      lastAccess_(data.lastAccess),
+      marks_(marks),
+      names_(PackNames(data.name, data.shortName)) {}
+
+WideView ResultRow::name() const { return WideView(names_.get()); }
+
+WideView ResultRow::shortName() const {
+  const WideView full = name();
+  return WideView(names_.get() + full.size() + 1);
+}
+
+std::size_t ResultRow::heapBytes() const {
+  std::size_t bytes = HeapBlock((name().size() + shortName().size() + 2) * sizeof(char16_t));
+  if (notes_) bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
+  return bytes;
+}
+
+void ResultTable::reset(WideString root, VolumeFacts facts) {
+  root_ = std::move(root);
+  facts_ = facts;
+  folders_.clear();
+  rows_.clear();
+}
+
+std::uint32_t ResultTable::addFolder(ResultFolder folder) {
+  folders_.push_back(std::move(folder));
+  return static_cast<std::uint32_t>(folders_.size() - 1);
+}
+
+AnsiString ResultTable::text(std::size_t index, Column column, FileSystem& fs) const {
+  const ResultRow& r = rows_[index];
+  switch (column) {
+    case Column::Filename:
+      return fs.toAnsi(r.name());
+    case Column::Subfolder:
+      return folders_[r.folder()].ansi;
+    case Column::Size:
+      if (r.isFolder()) return "Folder";
+      if (r.sizeHigh() & 0x8000'0000u) return "Invalid";
+      return SizeText(static_cast<std::int64_t>((std::uint64_t{r.sizeHigh()} << 32) | r.sizeLow()), " bytes",
+                      fs.formatSettings().decimalSeparator);
+    case Column::Modified:
+      return StampColumn(fs, r.lastWrite(), r.has(ResultRow::kModifiedValid));
+    case Column::Created:
+      return StampColumn(fs, r.creation(), r.has(ResultRow::kCreatedValid));
+    case Column::LastAccess:
+      return StampColumn(fs, r.lastAccess(), r.has(ResultRow::kLastAccessValid));
+    case Column::Attributes:
+      return AttributeLetters(r.attributes());
+    case Column::DosFilename:
+      return fs.toAnsi(r.shortName());
+    case Column::Notes:
+      if (const std::string* notes = r.changedNotes()) return *notes;
+      return ScanNotes(r.has(ResultRow::kBadChars), r.has(ResultRow::kTooLong), facts_.maxComponentLength);
+  }
+  return {};
+}
+
+WideString ResultTable::exactFolder(std::size_t index) const { return root_ + folders_[rows_[index].folder()].exact; }
+
+WideString ResultTable::exactPath(std::size_t index) const {
+  WideString path = exactFolder(index);
+  path += rows_[index].name();
+  return path;
+}
+
+void ResultTable::extendNotes(std::size_t index, std::string_view errorText, FileSystem& fs) {
+  std::string notes = text(index, Column::Notes, fs);
+  notes += "  ";
+  notes += errorText;
+  rows_[index].setNotes(TrimControls(std::move(notes)));
+}
+
+std::size_t ResultTable::memoryBytes() const {
+  std::size_t bytes = rows_.capacity() * sizeof(ResultRow) + folders_.capacity() * sizeof(ResultFolder);
+  for (const ResultRow& r : rows_) bytes += r.heapBytes();
+  for (const ResultFolder& f : folders_) {
+    if (f.exact.capacity() > 7) bytes += HeapBlock((f.exact.capacity() + 1) * sizeof(char16_t));
+    if (f.ansi.capacity() > 15) bytes += HeapBlock(f.ansi.capacity() + 1);
+  }
+  return bytes;
+}
+
+AnsiString AttributeLetters(std::uint32_t attributes) {
+  static constexpr struct {
+    char letter;
+    std::uint32_t bit;
+  } kLetters[] = {{'A', attr::kArchive},   {'C', attr::kCompressed}, {'E', attr::kEncrypted},
+                  {'O', attr::kOffline},   {'T', attr::kTemporary},  {'D', attr::kDirectory},
+                  {'S', attr::kSystem},    {'H', attr::kHidden},     {'R', attr::kReadOnly}};
+  AnsiString letters;
+  for (const auto& [letter, bit] : kLetters) {
+    if (attributes & bit) letters += letter;
+  }
+  return letters;
+}
+
+AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength) {
+  AnsiString notes = badChars ? kBadCharsNote : "";
+  if (tooLong) {
+    if (!notes.empty()) notes += "  ";
+    notes += "Name is more than " + std::to_string(maxComponentLength) + " characters long.";
+  }
+  return notes;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,59 @@
+#include "scan/ValidityRules.h"
+
+#include "lib/DateTime.h"
+
+namespace kestrin {
+
+std::optional<WideString> VolumeRoot(WideView folder) {
+  if (folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\') return WideString(folder.substr(0, 3));
+  if (folder.size() >= 2 && folder[0] == u'\\' && folder[1] == u'\\') {
+    // Fields are the pieces between backslashes, counted from 1: "\\server\share\..." has the
+    // server in field 3 and the share in field 4.
+    auto field = [&](int wanted) {
+      int index = 1;
+      std::size_t start = 0;
+      for (std::size_t i = 0; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == u'\\') {
+          if (index == wanted) return WideString(folder.substr(start, i - start));
+          ++index;
+          start = i + 1;
+        }
+      }
+      return WideString();
+    };
+    return u"\\\\" + field(3) + u"\\" + field(4) + u"\\";
+  }
+  return std::nullopt;
+}
+
+std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder) {
+  const auto root = VolumeRoot(folder);
+  if (!root) return std::nullopt;
+  VolumeFacts facts;
+  if (!fs.volumeInformation(*root, facts)) return std::nullopt;
+  return facts;
+}
+
+bool IsValidStamp(FileSystem& fs, const SystemTime& stamp, bool check) {
+  if (!check) return true;
+  if (stamp.year < 1980) return false;
+  if (stamp.year > fs.localTime().year) return false;
+  if (stamp.month < 1 || stamp.month > 12) return false;
+  if (stamp.dayOfWeek > 6) return false;
+  if (stamp.day < 1 || stamp.day > 31) return false;
+  if (stamp.hour > 23) return false;
+  if (stamp.minute > 59) return false;
+  if (stamp.second > 59) return false;
+  if (stamp.milliseconds > 999) return false;
+  // The calendar test: a day the month does not have.
+  return SystemTimeToDateTime(stamp).has_value();
+}
+
+bool HasInvalidChars(std::string_view name, const CharSet& set) {
+  for (char c : name) {
+    if (!set.contains(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace kestrin

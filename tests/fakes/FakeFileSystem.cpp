@@ -1,0 +1,420 @@
+#include "tests/fakes/FakeFileSystem.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+
+namespace kestrin::testing {
+
+namespace {
+
+constexpr std::uint64_t kTicksPerMs = 10'000;
+constexpr std::uint64_t kTicksPerDay = 86'400'000ull * kTicksPerMs;
+
+bool Leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int MonthDays(std::int64_t y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
+}
+// Days from 1601-01-01 (the FILETIME epoch).
+std::int64_t DaysSince1601(std::int64_t y, int m, int d) {
+  const std::int64_t py = y - 1601;
+  std::int64_t days = py * 365 + py / 4 - py / 100 + py / 400;
+  for (int i = 1; i < m; ++i) days += MonthDays(y, i);
+  return days + d - 1;
+}
+
+// Windows-1252 in its 0x80 to 0x9F range; 0 marks the five bytes it leaves undefined.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+bool SameName(WideView a, WideView b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           return Upper(x) == Upper(y);
+         });
+}
+
+WideString StripPrefix(WideView path) {
+  if (path.substr(0, 8) == u"\\\\?\\UNC\\") return u"\\\\" + WideString(path.substr(8));
+  if (path.substr(0, 4) == u"\\\\?\\") return WideString(path.substr(4));
+  return WideString(path);
+}
+
+FindData ToFindData(const FakeFileSystem::Entry& e, WideView name) {
+  FindData d;
+  d.attributes = e.attributes;
+  d.creation = e.creation;
+  d.lastAccess = e.lastAccess;
+  d.lastWrite = e.lastWrite;
+  d.sizeHigh = e.sizeHigh;
+  d.sizeLow = e.sizeLow;
+  d.name = WideString(name);
+  d.shortName = e.shortName;
+  return d;
+}
+
+}  // namespace
+
+FileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second, int ms) {
+  const std::int64_t days = DaysSince1601(year, month, day);
+  const std::uint64_t msOfDay = ((static_cast<std::uint64_t>(hour) * 60 + static_cast<std::uint64_t>(minute)) * 60 +
+                                 static_cast<std::uint64_t>(second)) * 1000 + static_cast<std::uint64_t>(ms);
+  return FileTime{static_cast<std::uint64_t>(days) * kTicksPerDay + msOfDay * kTicksPerMs};
+}
+
+WideString W(std::string_view utf8) {
+  WideString out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp;
+    int extra;
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if (c < 0xE0) { cp = c & 0x1F; extra = 1; }
+    else if (c < 0xF0) { cp = c & 0x0F; extra = 2; }
+    else { cp = c & 0x07; extra = 3; }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+class FakeFileSystem::Search final : public DirectorySearch {
+ public:
+  Search(std::vector<FindData> entries, std::optional<FolderId> id) : entries_(std::move(entries)), id_(id) {}
+  bool next(FindData& data) override {
+    if (++position_ >= entries_.size()) return false;
+    data = entries_[position_];
+    return true;
+  }
+  std::optional<FolderId> folderId() const override { return id_; }
+
+ private:
+  std::vector<FindData> entries_;
+  std::size_t position_ = 0;
+  std::optional<FolderId> id_;
+};
+
+class FakeFileSystem::OpenFile final : public TimestampFile {
+ public:
+  OpenFile(FakeFileSystem& fs, Entry& entry, WideString path) : fs_(fs), entry_(entry), path_(std::move(path)) {
+    ++fs_.openHandles_;
+  }
+  ~OpenFile() override { --fs_.openHandles_; }
+  bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
+    if (fs_.failing(Op::GetTimes, path_)) return false;
+    creation = entry_.creation;
+    lastAccess = entry_.lastAccess;
+    lastWrite = entry_.lastWrite;
+    return true;
+  }
+  bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+    if (fs_.failing(Op::SetTimes, path_)) return false;
+    entry_.creation = creation;
+    entry_.lastAccess = lastAccess;
+    entry_.lastWrite = lastWrite;
+    return true;
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  Entry& entry_;
+  WideString path_;
+};
+
+FakeFileSystem::FakeFileSystem() = default;
+
+void FakeFileSystem::addVolume(const WideString& root, VolumeFacts facts) {
+  auto entry = std::make_unique<Entry>();
+  entry->attributes = attr::kDirectory;
+  entry->id = nextId_++;
+  volumes_[root] = {facts, std::move(entry)};
+}
+
+FakeFileSystem::Entry* FakeFileSystem::volume(WideView root) {
+  for (auto& [key, value] : volumes_) {
+    if (SameName(key, root)) return value.second.get();
+  }
+  return nullptr;
+}
+
+bool FakeFileSystem::split(WideView path, Entry*& vol, std::vector<WideString>& components) {
+  const WideString plain = StripPrefix(path);
+  WideString root;
+  std::size_t rest = 0;
+  if (plain.size() >= 3 && plain[1] == u':' && plain[2] == u'\\') {
+    root = plain.substr(0, 3);
+    rest = 3;
+  } else if (plain.size() >= 2 && plain[0] == u'\\' && plain[1] == u'\\') {
+    const auto server = plain.find(u'\\', 2);
+    if (server == WideString::npos) return false;
+    auto share = plain.find(u'\\', server + 1);
+    if (share == WideString::npos) share = plain.size();
+    root = plain.substr(0, share) + u"\\";
+    rest = std::min(share + 1, plain.size());
+  } else {
+    return false;
+  }
+  vol = volume(root);
+  if (!vol) return false;
+  components.clear();
+  std::size_t start = rest;
+  for (std::size_t i = rest; i <= plain.size(); ++i) {
+    if (i == plain.size() || plain[i] == u'\\') {
+      if (i > start) components.push_back(plain.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::resolve(Entry* entry) {
+  for (int hops = 0; entry && !entry->linkTarget.empty() && hops < 8; ++hops) entry = find(entry->linkTarget);
+  return entry;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::find(WideView path) {
+  Entry* entry = nullptr;
+  std::vector<WideString> components;
+  if (!split(path, entry, components)) return nullptr;
+  for (const WideString& component : components) {
+    entry = resolve(entry);
+    if (!entry) return nullptr;
+    auto it = std::find_if(entry->children.begin(), entry->children.end(),
+                           [&](const auto& child) { return SameName(child->name, component); });
+    if (it == entry->children.end()) return nullptr;
+    entry = it->get();
+  }
+  return entry;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::parentOf(WideView path, WideString& name) {
+  const WideString plain = StripPrefix(path);
+  const auto slash = plain.find_last_of(u'\\');
+  if (slash == WideString::npos) return nullptr;
+  name = plain.substr(slash + 1);
+  Entry* parent = resolve(find(plain.substr(0, slash + 1)));
+  return parent && parent->isFolder() ? parent : nullptr;
+}
+
+FakeFileSystem::Entry& FakeFileSystem::addFolder(const WideString& path) {
+  Entry* entry = nullptr;
+  std::vector<WideString> components;
+  if (!split(path, entry, components)) throw std::invalid_argument("no volume for the path");
+  for (const WideString& component : components) {
+    auto it = std::find_if(entry->children.begin(), entry->children.end(),
+                           [&](const auto& child) { return SameName(child->name, component); });
+    if (it == entry->children.end()) {
+      auto folder = std::make_unique<Entry>();
+      folder->name = component;
+      folder->attributes = attr::kDirectory;
+      folder->id = nextId_++;
+      entry->children.push_back(std::move(folder));
+      it = entry->children.end() - 1;
+    }
+    entry = it->get();
+  }
+  return *entry;
+}
+
+FakeFileSystem::Entry& FakeFileSystem::addFile(const WideString& path, std::uint64_t size) {
+  const auto slash = path.find_last_of(u'\\');
+  Entry& parent = addFolder(path.substr(0, slash + 1));
+  auto file = std::make_unique<Entry>();
+  file->name = path.substr(slash + 1);
+  file->sizeHigh = static_cast<std::uint32_t>(size >> 32);
+  file->sizeLow = static_cast<std::uint32_t>(size);
+  file->id = nextId_++;
+  parent.children.push_back(std::move(file));
+  return *parent.children.back();
+}
+
+FakeFileSystem::Entry& FakeFileSystem::addLink(const WideString& path, const WideString& target) {
+  Entry& link = addFolder(path);
+  link.attributes = attr::kDirectory | attr::kReparsePoint;
+  link.linkTarget = target;
+  return link;
+}
+
+void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) {
+  failures_.emplace_back(op, StripPrefix(path), error);
+}
+
+bool FakeFileSystem::failing(Op op, WideView path) {
+  const WideString plain = StripPrefix(path);
+  for (const auto& [failOp, failPath, error] : failures_) {
+    if (failOp == op && (failPath.empty() || SameName(failPath, plain))) {
+      lastError_ = error;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
+  ++volumeQueries_;
+  if (failing(Op::Volume, root)) return false;
+  for (auto& [key, value] : volumes_) {
+    if (SameName(key, root)) {
+      facts = value.first;
+      return true;
+    }
+  }
+  return fail(err::kPathNotFound);
+}
+
+std::unique_ptr<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& data) {
+  searchedPatterns_.emplace_back(pattern);
+  WideString folderPath(pattern);
+  if (folderPath.size() >= 3 && folderPath.ends_with(u"*.*")) folderPath.resize(folderPath.size() - 3);
+  if (failing(Op::FindFirst, folderPath)) return nullptr;
+  Entry* folder = resolve(find(folderPath));
+  if (!folder || !folder->isFolder()) {
+    fail(err::kPathNotFound);
+    return nullptr;
+  }
+  std::vector<FindData> entries;
+  const bool isVolumeRoot = std::any_of(volumes_.begin(), volumes_.end(),
+                                        [&](const auto& v) { return v.second.second.get() == folder; });
+  if (dotEntries_ && !isVolumeRoot) {
+    entries.push_back(ToFindData(*folder, u"."));
+    entries.back().attributes = attr::kDirectory;
+    entries.push_back(ToFindData(*folder, u".."));
+    entries.back().attributes = attr::kDirectory;
+  }
+  for (const auto& child : folder->children) entries.push_back(ToFindData(*child, child->name));
+  if (entries.empty()) {
+    fail(err::kFileNotFound);
+    return nullptr;
+  }
+  data = entries.front();
+  return std::make_unique<Search>(std::move(entries), FolderId{1, 0, folder->id});
+}
+
+bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
+  if (time.value >= 0x8000'0000'0000'0000ull) return fail(87);
+  std::int64_t days = static_cast<std::int64_t>(time.value / kTicksPerDay);
+  std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
+  SystemTime st;
+  st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
+  std::int64_t year = 1601;
+  for (;;) {
+    const std::int64_t inYear = Leap(year) ? 366 : 365;
+    if (days < inYear) break;
+    days -= inYear;
+    ++year;
+  }
+  int month = 1;
+  while (days >= MonthDays(year, month)) days -= MonthDays(year, month++);
+  st.year = static_cast<std::uint16_t>(year);
+  st.month = static_cast<std::uint16_t>(month);
+  st.day = static_cast<std::uint16_t>(days + 1);
+  st.milliseconds = static_cast<std::uint16_t>(ms % 1000);
+  ms /= 1000;
+  st.second = static_cast<std::uint16_t>(ms % 60);
+  ms /= 60;
+  st.minute = static_cast<std::uint16_t>(ms % 60);
+  st.hour = static_cast<std::uint16_t>(ms / 60);
+  out = st;
+  return true;
+}
+
+bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
+  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
+      t.day > MonthDays(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) {
+    return fail(87);
+  }
+  out = MakeFileTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds);
+  return true;
+}
+
+std::unique_ptr<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
+  if (failing(Op::Open, path)) return nullptr;
+  Entry* entry = find(path);
+  if (!entry) {
+    fail(err::kFileNotFound);
+    return nullptr;
+  }
+  return std::make_unique<OpenFile>(*this, *entry, WideString(path));
+}
+
+bool FakeFileSystem::moveFile(WideView from, WideView to) {
+  if (failing(Op::Move, from)) return false;
+  WideString fromName, toName;
+  Entry* fromParent = parentOf(from, fromName);
+  Entry* toParent = parentOf(to, toName);
+  if (!fromParent || !toParent) return fail(err::kPathNotFound);
+  if (toName.empty()) return fail(err::kInvalidName);
+  auto it = std::find_if(fromParent->children.begin(), fromParent->children.end(),
+                         [&](const auto& c) { return SameName(c->name, fromName); });
+  if (it == fromParent->children.end()) return fail(err::kFileNotFound);
+  const bool sameEntry = fromParent == toParent && SameName(fromName, toName);
+  if (!sameEntry && std::any_of(toParent->children.begin(), toParent->children.end(),
+                                [&](const auto& c) { return SameName(c->name, toName); })) {
+    return fail(err::kAlreadyExists);
+  }
+  std::unique_ptr<Entry> moved = std::move(*it);
+  fromParent->children.erase(it);
+  moved->name = toName;
+  toParent->children.push_back(std::move(moved));
+  return true;
+}
+
+bool FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t) {
+  if (!moveExImplemented_) return fail(err::kCallNotImplemented);
+  if (failing(Op::MoveEx, from)) return false;
+  return moveFile(from, to);
+}
+
+bool FakeFileSystem::deleteFile(WideView path) {
+  if (failing(Op::Delete, path)) return false;
+  WideString name;
+  Entry* parent = parentOf(path, name);
+  if (!parent) return fail(err::kPathNotFound);
+  auto it = std::find_if(parent->children.begin(), parent->children.end(),
+                         [&](const auto& c) { return SameName(c->name, name); });
+  if (it == parent->children.end()) return fail(err::kFileNotFound);
+  if ((*it)->isFolder() || ((*it)->attributes & attr::kReadOnly)) return fail(err::kAccessDenied);
+  parent->children.erase(it);
+  return true;
+}
+
+AnsiString FakeFileSystem::toAnsi(WideView text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const auto* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+    out += hit != std::end(kCp1252High) && c != 0 ? static_cast<char>(0x80 + (hit - std::begin(kCp1252High))) : '?';
+  }
+  return out;
+}
+
+WideString FakeFileSystem::fromAnsi(AnsiView text) {
+  WideString out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
+      out += kCp1252High[c - 0x80];
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace kestrin::testing

@@ -1,0 +1,117 @@
+// An in-memory file system for the core's tests: volumes, folders and files with any name, stamp,
+// attribute, size and short name, and any call made to fail with a chosen error code.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace kestrin::testing {
+
+// A FILETIME from calendar fields (no time-zone shift).
+FileTime MakeFileTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  struct Entry {
+    WideString name;
+    std::uint32_t attributes = attr::kArchive;
+    FileTime creation = MakeFileTime(2005, 6, 1, 12);
+    FileTime lastAccess = MakeFileTime(2005, 6, 1, 12);
+    FileTime lastWrite = MakeFileTime(2005, 6, 1, 12);
+    std::uint32_t sizeHigh = 0;
+    std::uint32_t sizeLow = 0;
+    WideString shortName;
+    WideString linkTarget;  // a folder link: searching it lists this folder (a full path)
+    std::vector<std::unique_ptr<Entry>> children;
+    std::uint64_t id = 0;
+    bool isFolder() const { return (attributes & attr::kDirectory) != 0; }
+  };
+
+  // The operations whose failure a test can choose.
+  enum class Op { Volume, FindFirst, Open, GetTimes, SetTimes, Move, MoveEx, Delete };
+
+  FakeFileSystem();
+
+  // Adds a volume ("C:\" or "\\nas\share\").
+  void addVolume(const WideString& root, VolumeFacts facts = {255, kCasePreservedNames | 0x1});
+  // Adds a folder or file at a full path, making missing parent folders; returns it for changes.
+  Entry& addFolder(const WideString& path);
+  Entry& addFile(const WideString& path, std::uint64_t size = 0);
+  // A folder link at `path` whose search lists the folder `target`.
+  Entry& addLink(const WideString& path, const WideString& target);
+  // The entry at a full path, or null.
+  Entry* find(WideView path);
+
+  // Makes `op` on `path` fail with `error` (an empty path: every path).
+  void failOn(Op op, const WideString& path, std::uint32_t error);
+  // Whether folders other than volume roots list "." and ".." first (as Windows does).
+  void setDotEntries(bool on) { dotEntries_ = on; }
+  void setLocalTime(SystemTime now) { now_ = now; }
+  // Each tickCount() call advances the clock by this many milliseconds.
+  void setTickStep(std::uint32_t step) { tickStep_ = step; }
+  void setPlatformId(std::uint32_t id) { platformId_ = id; }
+  void setMoveExImplemented(bool on) { moveExImplemented_ = on; }
+
+  int volumeQueries() const { return volumeQueries_; }
+  const std::vector<WideString>& searchedPatterns() const { return searchedPatterns_; }
+  int openHandles() const { return openHandles_; }
+
+  bool volumeInformation(WideView root, VolumeFacts& facts) override;
+  std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
+  bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
+  SystemTime localTime() override { return now_; }
+  std::uint32_t tickCount() override { return tick_ += tickStep_; }
+  std::unique_ptr<TimestampFile> openForTimestamps(WideView path) override;
+  bool moveFile(WideView from, WideView to) override;
+  bool moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
+  bool deleteFile(WideView path) override;
+  std::uint32_t lastError() override { return lastError_; }
+  std::uint32_t platformId() override { return platformId_; }
+  AnsiString toAnsi(WideView text) override;
+  WideString fromAnsi(AnsiView text) override;
+  const FormatSettings& formatSettings() override { return settings_; }
+  FormatSettings& mutableFormatSettings() { return settings_; }
+
+ private:
+  class Search;
+  class OpenFile;
+  friend class Search;
+  friend class OpenFile;
+
+  Entry* volume(WideView root);
+  // Splits a full path into its volume and components; false when no volume matches.
+  bool split(WideView path, Entry*& volume, std::vector<WideString>& components);
+  Entry* resolve(Entry* entry);
+  bool failing(Op op, WideView path);
+  bool fail(std::uint32_t error) {
+    lastError_ = error;
+    return false;
+  }
+  Entry* parentOf(WideView path, WideString& name);
+
+  std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
+  std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;
+  bool dotEntries_ = true;
+  SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};
+  std::uint32_t tick_ = 0;
+  std::uint32_t tickStep_ = 0;
+  std::uint32_t platformId_ = kPlatformWin32Nt;
+  bool moveExImplemented_ = true;
+  std::uint32_t lastError_ = 0;
+  std::uint64_t nextId_ = 1;
+  int volumeQueries_ = 0;
+  int openHandles_ = 0;
+  std::vector<WideString> searchedPatterns_;
+  FormatSettings settings_;
+};
+
+// UTF-16 from a UTF-8 literal, for readable tests.
+WideString W(std::string_view utf8);
+
+}  // namespace kestrin::testing
