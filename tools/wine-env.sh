@@ -1,0 +1,30 @@
+# Sourced by the build and test scripts: a Wine prefix of our own and one persistent wineserver,
+# so each test process starts in milliseconds instead of seconds.
+#   . tools/wine-env.sh && kestrin_wine_start
+#   ... run Windows programs with "$KESTRIN_WINE" ...
+#   kestrin_wine_stop
+
+export WINEPREFIX="${KESTRIN_WINEPREFIX:-$HOME/.local/share/kestrin/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gecko installer prompts
+export KESTRIN_WINE=/usr/lib/wine/wine64
+KESTRIN_WINESERVER=/usr/lib/wine/wineserver
+
+kestrin_wine_start() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # A persistent server for this prefix (a second one for the same prefix exits at once); setsid
+  # keeps it out of our process group.
+  setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
+  sleep 0.3
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX (once, about 10 s)..."
+    "$KESTRIN_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$KESTRIN_WINESERVER" -w 2>/dev/null || true
+    setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
+    sleep 0.5
+  fi
+}
+
+kestrin_wine_stop() {
+  "$KESTRIN_WINESERVER" -k 2>/dev/null || true
+}
