@@ -1,1 +1,328 @@
+// The folder scan against the in-memory file system: the walk, the judgement, and the row texts.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scan/FolderScan.h"
+#include "tests/fakes/FakeFileSystem.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::MakeFileTime;
+using testing::W;
+
+// Records what the scan tells a front end.
+class Recorder final : public ScanObserver {
+ public:
+  void scanStarted(const WideString& root) override { events.push_back("start " + Narrow(root)); }
+  void folderStarted(const ResultFolder& folder) override { events.push_back("folder " + folder.ansi); }
+  void rowAdded(std::size_t index) override { events.push_back("row " + std::to_string(index)); }
+  void folderListed() override { ++foldersListed; }
+  void pump() override { ++pumps; }
+
+  std::vector<std::string> folders() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) {
+      if (e.rfind("folder ", 0) == 0) out.push_back(e.substr(7));
+    }
+    return out;
+  }
+
+  static std::string Narrow(const WideString& text) { return std::string(text.begin(), text.end()); }
+
+  std::vector<std::string> events;
+  int foldersListed = 0;
+  int pumps = 0;
+};
+
+class FolderScanTest : public ::testing::Test {
+ protected:
+  FolderScanTest() { fs.addVolume(u"C:\\"); }
+
+  ScanOutcome scan(const char* folder, ScanOptions options = {}) {
+    return ScanFolder(fs, W(folder), options, table, recorder);
+  }
+  std::vector<std::string> rowTexts(std::size_t row) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < kColumnCount; ++c) texts.push_back(table.text(row, static_cast<Column>(c), fs));
+    return texts;
+  }
+  std::string cell(std::size_t row, Column column) { return table.text(row, column, fs); }
+  std::vector<std::string> listedNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < table.size(); ++i) names.push_back(cell(i, Column::Subfolder) + cell(i, Column::Filename));
+    return names;
+  }
+  // A file whose only fault is a last-write time in 2099.
+  FakeFileSystem::Entry& brokenFile(const char* path) {
+    auto& file = fs.addFile(W(path));
+    file.lastWrite = MakeFileTime(2099, 1, 1);
+    return file;
+  }
+
+  FakeFileSystem fs;
+  ResultTable table;
+  Recorder recorder;
+};
+
+TEST_F(FolderScanTest, WalksDepthFirstWithSiblingsInSearchOrder) {
+  brokenFile("C:\\Data\\top.txt");
+  brokenFile("C:\\Data\\A\\a.txt");
+  brokenFile("C:\\Data\\A\\A1\\a1.txt");
+  brokenFile("C:\\Data\\A\\A2\\a2.txt");
+  brokenFile("C:\\Data\\B\\b.txt");
+  fs.addFile(u"C:\\Data\\A\\fine.txt");
+
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "A\\", "A\\A1\\", "A\\A2\\", "B\\"}));
+  EXPECT_EQ(listedNames(),
+            (std::vector<std::string>{"top.txt", "A\\a.txt", "A\\A1\\a1.txt", "A\\A2\\a2.txt", "B\\b.txt"}));
+  EXPECT_EQ(table.root(), u"C:\\Data\\");
+  EXPECT_EQ(fs.searchedPatterns().front(), u"\\\\?\\C:\\Data\\*.*");
+  EXPECT_EQ(fs.searchedPatterns()[2], u"\\\\?\\C:\\Data\\A\\A1\\*.*");
+  EXPECT_EQ(table.exactPath(2), u"C:\\Data\\A\\A1\\a1.txt");
+  EXPECT_EQ(recorder.events.front(), "start C:\\Data\\");
+}
+
+TEST_F(FolderScanTest, RootsAndPatterns) {
+  fs.addVolume(u"\\\\nas\\share\\");
+  brokenFile("\\\\nas\\share\\dir\\x.txt");
+  brokenFile("C:\\y.txt");
+
+  EXPECT_EQ(scan("\\\\nas\\share\\dir"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(table.root(), u"\\\\nas\\share\\dir\\");
+  EXPECT_EQ(fs.searchedPatterns().back(), u"\\\\?\\UNC\\nas\\share\\dir\\*.*");
+
+  // A folder text that already ends in a backslash keeps it single.
+  EXPECT_EQ(scan("C:\\"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(table.root(), u"C:\\");
+  EXPECT_EQ(fs.searchedPatterns().back(), u"\\\\?\\C:\\*.*");
+}
+
+TEST_F(FolderScanTest, DotEntriesAreNeverRowsNorQueued) {
+  auto& folder = fs.addFolder(u"C:\\Data\\Sub");
+  folder.lastWrite = MakeFileTime(1970, 1, 1);  // "." and ".." of Sub carry this broken date
+  fs.addFile(u"C:\\Data\\Sub\\fine.txt");
+
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub"}));  // Sub itself, seen from Data
+  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\"}));
+}
+
+TEST_F(FolderScanTest, EachRuleListsAnEntryByItself) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem::Entry&)> breakIt;
+    ScanOptions options;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"a sound entry", [](auto&) {}, {}, false},
+      {"a stamp that does not convert", [](auto& e) { e.creation = FileTime{0x8000'0000'0000'0000ull}; }, {}, true},
+      {"modified in a later year", [](auto& e) { e.lastWrite = MakeFileTime(2027, 1, 1); }, {}, true},
+      {"created before 1980", [](auto& e) { e.creation = MakeFileTime(1979, 12, 31, 23, 59, 59, 999); }, {}, true},
+      {"last access before 1980", [](auto& e) { e.lastAccess = MakeFileTime(1975, 5, 5); }, {}, true},
+      {"last access before 1980, check off", [](auto& e) { e.lastAccess = MakeFileTime(1975, 5, 5); },
+       {true, false, false}, false},
+      {"last access that does not convert, check off",
+       [](auto& e) { e.lastAccess = FileTime{0xFFFF'FFFF'FFFF'FFFFull}; }, {true, false, false}, true},
+      {"a Unicode name, option on", [](auto& e) { e.name = u"\u65E5.txt"; }, {true, true, true}, true},
+      {"a Unicode name, option off", [](auto& e) { e.name = u"\u65E5.txt"; }, {}, false},
+      {"a tab in the name", [](auto& e) { e.name = u"a\tb.txt"; }, {}, true},
+      {"a no-break space in the name", [](auto& e) { e.name = u"a\u00A0b.txt"; }, {}, true},
+      {"byte 127 and 255 are fine", [](auto& e) { e.name = u"a\u007F\u00FF.txt"; }, {}, false},
+      {"a name longer than the volume allows", [](auto& e) { e.name = WideString(256, u'n'); }, {}, true},
+      {"a name exactly as long as allowed", [](auto& e) { e.name = WideString(255, u'n'); }, {}, false},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem local;
+    local.addVolume(u"C:\\");
+    c.breakIt(local.addFile(u"C:\\Data\\file.txt"));
+    ResultTable rows;
+    Recorder quiet;
+    const auto outcome = ScanFolder(local, u"C:\\Data", c.options, rows, quiet);
+    EXPECT_EQ(outcome, c.listed ? ScanOutcome::ProblemsListed : ScanOutcome::NoProblems) << c.what;
+    EXPECT_EQ(rows.size(), c.listed ? 1u : 0u) << c.what;
+  }
+}
+
+TEST_F(FolderScanTest, FullRowTexts) {
+  auto& file = fs.addFile(u"C:\\Data\\report\tfinal.txt", 1024);
+  file.lastWrite = MakeFileTime(2006, 3, 5, 14, 7, 9);
+  file.creation = MakeFileTime(2099, 1, 1);
+  file.lastAccess = MakeFileTime(2007, 1, 1, 0, 30);
+  file.attributes = attr::kArchive | attr::kHidden;
+  file.shortName = u"REPORT~1.TXT";
+  auto& folder = fs.addFolder(u"C:\\Data\\Sub");
+  folder.attributes = attr::kDirectory | attr::kSystem | attr::kHidden;
+  folder.lastWrite = FileTime{0x8000'0000'0000'0000ull};
+  auto& invalidSize = brokenFile("C:\\Data\\Sub\\huge.bin");
+  invalidSize.sizeHigh = 0x8000'0000u;
+  invalidSize.attributes = 0;
+
+  scan("C:\\Data");
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(rowTexts(0),
+            (std::vector<std::string>{"report\tfinal.txt", "", "1.01 KB", "05-Mar-2006 02:07:09 pm", "Invalid",
+                                      "01-Jan-2007 12:30:00 am", "AH", "REPORT~1.TXT",
+                                      "Invalid or invisible characters in name."}));
+  EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"Sub", "", "Folder", "Invalid", "01-Jun-2005 12:00:00 pm",
+                                                   "01-Jun-2005 12:00:00 pm", "DSH", "", ""}));
+  EXPECT_EQ(rowTexts(2), (std::vector<std::string>{"huge.bin", "Sub\\", "Invalid", "Invalid",
+                                                   "01-Jun-2005 12:00:00 pm", "01-Jun-2005 12:00:00 pm", "", "",
+                                                   ""}));
+  EXPECT_EQ(recorder.foldersListed, 1);
+}
+
+TEST_F(FolderScanTest, LastAccessColumnShowsInvalidEvenWithTheCheckOff) {
+  auto& file = brokenFile("C:\\Data\\old.txt");
+  file.lastAccess = MakeFileTime(1975, 1, 1);
+  auto& quiet = fs.addFile(u"C:\\Data\\accessed-long-ago.txt");
+  quiet.lastAccess = MakeFileTime(1975, 1, 1);
+
+  scan("C:\\Data", ScanOptions{true, false, false});
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(cell(0, Column::Filename), "old.txt");
+  EXPECT_EQ(cell(0, Column::LastAccess), "Invalid");
+}
+
+TEST_F(FolderScanTest, NotesForBadCharactersLengthAndBoth) {
+  fs.addVolume(u"D:\\", VolumeFacts{12, kCasePreservedNames});
+  fs.addFile(u"D:\\x\\a\tb.txt");            // bad characters only
+  fs.addFile(u"D:\\x\\much-too-long.txt");   // too long only
+  fs.addFile(u"D:\\x\\bad\ttoo-long.txt");   // both
+  fs.addFile(W("D:\\x\\\u65E5.txt"));     // listed for "?" only
+
+  scan("D:\\x", ScanOptions{true, true, true});
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(cell(0, Column::Notes), "Invalid or invisible characters in name.");
+  EXPECT_EQ(cell(1, Column::Notes), "Name is more than 12 characters long.");
+  EXPECT_EQ(cell(2, Column::Notes), "Invalid or invisible characters in name.  Name is more than 12 characters long.");
+  EXPECT_EQ(cell(3, Column::Filename), "?.txt");
+  EXPECT_EQ(cell(3, Column::Notes), "");
+}
+
+TEST_F(FolderScanTest, CaseFoldingVolumeJudgesLowercaseLetters) {
+  fs.addVolume(u"F:\\", VolumeFacts{255, 0});
+  fs.addFile(u"F:\\README.TXT");
+  fs.addFile(u"F:\\ReadMe.txt");
+  fs.addFile(u"C:\\Data\\ReadMe.txt");
+
+  scan("F:\\");
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"ReadMe.txt"}));
+  EXPECT_EQ(cell(0, Column::Notes), "Invalid or invisible characters in name.");
+
+  scan("C:\\Data");
+  EXPECT_TRUE(table.empty());
+}
+
+TEST_F(FolderScanTest, FolderThatCannotBeListedIsSkipped) {
+  brokenFile("C:\\Data\\Locked\\secret.txt");
+  brokenFile("C:\\Data\\Open\\visible.txt");
+  fs.failOn(FakeFileSystem::Op::FindFirst, u"C:\\Data\\Locked\\", err::kAccessDenied);
+
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Open\\visible.txt"}));
+}
+
+TEST_F(FolderScanTest, MissingFolderOnAnAnsweringVolumeListsNothing) {
+  brokenFile("C:\\Other\\x.txt");
+  scan("C:\\Other");
+  ASSERT_EQ(table.size(), 1u);
+
+  EXPECT_EQ(scan("C:\\Missing"), ScanOutcome::NoProblems);
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.root(), u"C:\\Missing\\");
+}
+
+TEST_F(FolderScanTest, InvalidFolderChangesNothing) {
+  brokenFile("C:\\Data\\x.txt");
+  scan("C:\\Data");
+  recorder.events.clear();
+
+  for (const char* folder : {"", "Data", "C:", "C:Data", "Q:\\", "\\\\nas"}) {
+    EXPECT_EQ(scan(folder), ScanOutcome::InvalidFolder) << folder;
+  }
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.root(), u"C:\\Data\\");
+}
+
+TEST_F(FolderScanTest, WithoutSubfoldersTheyAreJudgedButNotRead) {
+  auto& sub = fs.addFolder(u"C:\\Data\\Sub");
+  sub.lastWrite = MakeFileTime(2099, 1, 1);
+  brokenFile("C:\\Data\\Sub\\inside.txt");
+
+  scan("C:\\Data", ScanOptions{false, false, true});
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub"}));
+  EXPECT_EQ(cell(0, Column::Size), "Folder");
+  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{""}));
+}
+
+TEST_F(FolderScanTest, UnicodeSubfolderIsReadUnderItsExactName) {
+  brokenFile("C:\\Data\\\u65E5\u672C\\inside.txt");
+  scan("C:\\Data");
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(cell(0, Column::Subfolder), "??\\");
+  EXPECT_EQ(table.exactPath(0), W("C:\\Data\\\u65E5\u672C\\inside.txt"));
+}
+
+TEST_F(FolderScanTest, UnicodeFolderTextIsScannedExactly) {
+  brokenFile("C:\\\u65E5\u672C\\inside.txt");
+  EXPECT_EQ(scan("C:\\\u65E5\u672C"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(table.exactPath(0), W("C:\\\u65E5\u672C\\inside.txt"));
+}
+
+TEST_F(FolderScanTest, LinkBackToAnAncestorDoesNotRunAway) {
+  brokenFile("C:\\Data\\Sub\\x.txt");
+  auto& loop = fs.addLink(u"C:\\Data\\Sub\\Loop", u"C:\\Data");
+  loop.lastWrite = MakeFileTime(2099, 1, 1);
+
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  // The link is judged like a folder; what it leads to is not read a second time.
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub\\x.txt", "Sub\\Loop"}));
+  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\", "Sub\\Loop\\"}));
+}
+
+TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {
+  for (int i = 0; i < 100; ++i) fs.addFile(u"C:\\Data\\f" + WideString(1, static_cast<char16_t>(u'0' + i % 10)) +
+                                          WideString(1, static_cast<char16_t>(u'0' + i / 10)));
+  fs.setTickStep(0);
+  scan("C:\\Data");
+  EXPECT_EQ(recorder.pumps, 0);
+
+  // Every tickCount() call moves the clock 100 ms: one check reads it once, a pump once more, so
+  // a pump is due every third entry or so: well below one per entry, well above none.
+  fs.setTickStep(100);
+  scan("C:\\Data");
+  EXPECT_GT(recorder.pumps, 25);
+  EXPECT_LT(recorder.pumps, 60);
+}
+
+TEST_F(FolderScanTest, RowsAppearAsTheyAreFound) {
+  brokenFile("C:\\Data\\a.txt");
+  brokenFile("C:\\Data\\S\\b.txt");
+  scan("C:\\Data");
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start C:\\Data\\", "folder ", "row 0", "folder S\\", "row 1"}));
+}
+
+TEST_F(FolderScanTest, NotesExtensionKeepsOldNotesAndTrims) {
+  fs.addFile(u"C:\\Data\\a\tb.txt");
+  brokenFile("C:\\Data\\plain.txt");
+  scan("C:\\Data");
+  ASSERT_EQ(table.size(), 2u);
+
+  table.extendNotes(0, "Access is denied. (0x00000005)", fs);
+  EXPECT_EQ(cell(0, Column::Notes), "Invalid or invisible characters in name.  Access is denied. (0x00000005)");
+  table.extendNotes(1, "Gone. (0x00000002)\r\n", fs);
+  EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)");
+  table.extendNotes(1, "Gone. (0x00000002)", fs);
+  EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)  Gone. (0x00000002)");
+}
+
+}  // namespace
+}  // namespace kestrin
