@@ -67,7 +67,11 @@ class HandleSearch final : public DirectorySearch {
     FileHandle handle(CreateFileW(Arg(folder), FILE_LIST_DIRECTORY | SYNCHRONIZE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return nullptr;
+    if (!handle) {
+      // FindFirstFileW names a missing folder in the pattern a missing path, whichever part is missing.
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
     auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle)));
     if (!search->next(first)) {
       // FindFirstFileW reports a folder with no entry at all as "file not found".

@@ -1,1 +1,260 @@
+// The Win32 binding of the file-system services, on real folders.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Win32FileSystem.h"
+#include "platform/Win32Handle.h"
+#include "scan/FolderScan.h"
+
+namespace kestrin {
+namespace {
+
+WideString Wide(const std::wstring& text) { return WideString(text.begin(), text.end()); }
+
+// The fixture tree made on the Linux side (tests/win32/make-fixture.sh), as a Windows path
+// ending in a backslash.
+WideString Fixture() {
+  const char* dir = std::getenv("KESTRIN_FIXTURE");
+  if (!dir) return {};
+  WideString path;
+  for (const char* p = dir; *p; ++p) path += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  if (path.back() != u'\\') path += u'\\';
+  return path;
+}
+
+// A fresh folder of our own under the temp folder.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    path_ = std::wstring(base) + L"kestrin-test-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    WIN32_FIND_DATAW data;
+    win32::FindHandle find(FindFirstFileW((path_ + L"*").c_str(), &data));
+    if (find) {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveDirectoryW((path_ + name).c_str());
+        } else {
+          SetFileAttributesW((path_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW((path_ + name).c_str());
+        }
+      } while (FindNextFileW(find.get(), &data));
+    }
+    find.reset();
+    RemoveDirectoryW(path_.c_str());
+  }
+  std::wstring file(const std::wstring& name, const char* content = "x") const {
+    const std::wstring full = path_ + name;
+    win32::FileHandle handle(CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(handle.get(), content, static_cast<DWORD>(std::strlen(content)), &written, nullptr);
+    return full;
+  }
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+// Every entry of a search, the first one included; `start` runs FindFirst into the record given.
+template <typename Start>
+std::vector<FindData> ReadAll(Start start) {
+  std::vector<FindData> entries;
+  FindData data;
+  const std::unique_ptr<DirectorySearch> search = start(data);
+  if (!search) return entries;
+  do entries.push_back(data);
+  while (search->next(data));
+  return entries;
+}
+
+void ExpectSameEntries(const WideString& folder) {
+  Win32FileSystem fs;
+  const WideString pattern = SearchPattern(folder);
+  const auto fast = ReadAll([&](FindData& data) { return fs.findFirst(pattern, data); });
+  const auto plain = ReadAll([&](FindData& data) { return Win32FileSystem::findFirstPlain(pattern, data); });
+  ASSERT_FALSE(plain.empty());
+  ASSERT_EQ(fast.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const std::string where = "entry " + std::to_string(i);
+    EXPECT_TRUE(fast[i].name == plain[i].name) << where;
+    EXPECT_TRUE(fast[i].shortName == plain[i].shortName) << where;
+    EXPECT_EQ(fast[i].attributes, plain[i].attributes) << where;
+    EXPECT_EQ(fast[i].creation, plain[i].creation) << where;
+    EXPECT_EQ(fast[i].lastAccess, plain[i].lastAccess) << where;
+    EXPECT_EQ(fast[i].lastWrite, plain[i].lastWrite) << where;
+    EXPECT_EQ(fast[i].sizeHigh, plain[i].sizeHigh) << where;
+    EXPECT_EQ(fast[i].sizeLow, plain[i].sizeLow) << where;
+  }
+}
+
+TEST(Win32DirectorySearch, FastReadGivesWhatFindFirstFileGives) {
+  const WideString fixture = Fixture();
+  ASSERT_FALSE(fixture.empty()) << "KESTRIN_FIXTURE is not set";
+  ExpectSameEntries(fixture);
+  ExpectSameEntries(fixture + u"sub\\");
+  ExpectSameEntries(fixture + u"\u65E5\u672C\\");
+  wchar_t windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  ExpectSameEntries(Wide(std::wstring(windows) + L"\\system32\\"));  // a folder of thousands, many fetches
+}
+
+TEST(Win32DirectorySearch, NamesArriveExactlyWithShortNames) {
+  Win32FileSystem fs;
+  FindData data;
+  auto search = fs.findFirst(SearchPattern(Fixture()), data);
+  ASSERT_NE(search, nullptr);
+  std::vector<WideString> names;
+  WideString cjkShortName;
+  do {
+    names.push_back(data.name);
+    if (data.name == u"\u65E5\u672C.txt") cjkShortName = data.shortName;
+  } while (search->next(data));
+  auto has = [&](const WideString& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  EXPECT_TRUE(has(u"."));
+  EXPECT_TRUE(has(u".."));
+  EXPECT_TRUE(has(u"tab\tname.txt"));
+  EXPECT_TRUE(has(u"nbsp\u00A0name.txt"));
+  EXPECT_TRUE(has(u"\u65E5\u672C.txt"));
+  EXPECT_FALSE(cjkShortName.empty());
+  EXPECT_EQ(fs.toAnsi(cjkShortName).find('?'), std::string::npos);
+}
+
+TEST(Win32DirectorySearch, FailuresMatchFindFirstFile) {
+  Win32FileSystem fs;
+  FindData data;
+  const WideString missing = SearchPattern(Fixture() + u"no-such-folder\\");
+  SetLastError(0);
+  EXPECT_EQ(fs.findFirst(missing, data), nullptr);
+  const DWORD fastError = GetLastError();
+  EXPECT_EQ(Win32FileSystem::findFirstPlain(missing, data), nullptr);
+  EXPECT_EQ(fastError, GetLastError());
+  EXPECT_NE(fastError, 0u);
+}
+
+TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
+  Win32FileSystem fs;
+  FindData data;
+  const auto root = fs.findFirst(SearchPattern(Fixture()), data);
+  const auto sub = fs.findFirst(SearchPattern(Fixture() + u"sub\\"), data);
+  const auto loop = fs.findFirst(SearchPattern(Fixture() + u"sub\\loop\\"), data);
+  ASSERT_TRUE(root && sub && loop);
+  ASSERT_TRUE(root->folderId() && sub->folderId() && loop->folderId());
+  EXPECT_EQ(*root->folderId(), *loop->folderId());
+  EXPECT_FALSE(*root->folderId() == *sub->folderId());
+}
+
+TEST(Win32FileSystem, VolumeFacts) {
+  Win32FileSystem fs;
+  VolumeFacts facts;
+  ASSERT_TRUE(fs.volumeInformation(u"Z:\\", facts));
+  EXPECT_EQ(facts.maxComponentLength, 255u);
+  EXPECT_TRUE(facts.flags & kCasePreservedNames);
+  EXPECT_FALSE(fs.volumeInformation(u"\\\\nas\\\\", facts));
+}
+
+TEST(Win32FileSystem, TextConversionsUseTheAnsiCodePage) {
+  Win32FileSystem fs;
+  ASSERT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(fs.toAnsi(u"a\tb\u00A0c\u00E9"), "a\tb\xA0" "c\xE9");
+  EXPECT_EQ(fs.toAnsi(u"\u65E5\u672C.txt"), "??.txt");
+  EXPECT_EQ(fs.toAnsi(u"\u20AC"), "\x80");
+  EXPECT_EQ(fs.toAnsi(u""), "");
+  EXPECT_TRUE(fs.fromAnsi("\x80\xA0z") == u"\u20AC\u00A0z");
+  const FormatSettings& settings = fs.formatSettings();
+  EXPECT_EQ(settings.shortMonthNames[0], "Jan");
+  EXPECT_EQ(settings.shortMonthNames[11], "Dec");
+  EXPECT_EQ(settings.timeSeparator, ":");
+  EXPECT_EQ(settings.decimalSeparator, '.');
+}
+
+TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {
+  Win32FileSystem fs;
+  SystemTime stamp;
+  // 2007-01-01 00:30:00 UTC.
+  ASSERT_TRUE(fs.fileTimeToSystemTime(FileTime{128120850000000000ull}, stamp));
+  EXPECT_EQ(stamp, (SystemTime{2007, 1, 1, 1, 0, 30, 0, 0}));
+  FileTime back;
+  ASSERT_TRUE(fs.systemTimeToFileTime(stamp, back));
+  EXPECT_EQ(back.value, 128120850000000000ull);
+  EXPECT_FALSE(fs.fileTimeToSystemTime(FileTime{0x8000'0000'0000'0000ull}, stamp));
+  EXPECT_GE(fs.localTime().year, 2026);
+  EXPECT_EQ(fs.platformId(), kPlatformWin32Nt);
+}
+
+TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
+  TempFolder temp;
+  const std::wstring file = temp.file(L"stamp.txt");
+  Win32FileSystem fs;
+  {
+    auto open = fs.openForTimestamps(Wide(file));
+    ASSERT_NE(open, nullptr);
+    const FileTime when{128120850000000000ull};
+    ASSERT_TRUE(open->setTimes(when, when, when));
+    FileTime c, a, w;
+    ASSERT_TRUE(open->getTimes(c, a, w));
+    EXPECT_EQ(w, when);
+  }
+  // Another program reading the file: our open shares write access only, so it must fail.
+  win32::FileHandle reader(
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(fs.openForTimestamps(Wide(file)), nullptr);
+  EXPECT_EQ(fs.lastError(), err::kSharingViolation);
+  reader.reset();
+
+  EXPECT_EQ(fs.openForTimestamps(Wide(temp.path() + L"missing.txt")), nullptr);
+  EXPECT_EQ(fs.lastError(), err::kFileNotFound);
+}
+
+TEST(Win32FileSystem, MovesAndDeletes) {
+  TempFolder temp;
+  Win32FileSystem fs;
+  const WideString folder = Wide(temp.path());
+  temp.file(L"a.txt");
+  temp.file(L"taken.txt");
+  ASSERT_TRUE(fs.moveFile(folder + u"a.txt", folder + u"b.txt"));
+  EXPECT_FALSE(fs.moveFileEx(folder + u"b.txt", folder + u"taken.txt", kMoveFileCopyAllowed));
+  EXPECT_EQ(fs.lastError(), err::kAlreadyExists);
+  ASSERT_TRUE(fs.moveFileEx(folder + u"b.txt", folder + u"C.TXT", kMoveFileCopyAllowed));
+
+  ASSERT_TRUE(fs.deleteFile(folder + u"C.TXT"));
+  EXPECT_FALSE(fs.deleteFile(folder + u"C.TXT"));
+  EXPECT_EQ(fs.lastError(), err::kFileNotFound);
+  CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr);
+  EXPECT_FALSE(fs.deleteFile(folder + u"dir"));
+  EXPECT_EQ(fs.lastError(), err::kAccessDenied);
+}
+
+TEST(Win32Scan, FixtureTreeTerminatesThroughTheLoopAndReadsTheUnicodeFolder) {
+  Win32FileSystem fs;
+  ResultTable table;
+  ScanObserver quiet;
+  ASSERT_EQ(ScanFolder(fs, Fixture(), ScanOptions{}, table, quiet), ScanOutcome::ProblemsListed);
+  bool innerListed = false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table.text(i, Column::Filename, fs) == "inner2099.txt") {
+      innerListed = true;
+      EXPECT_EQ(table.text(i, Column::Subfolder, fs), "??\\");
+      EXPECT_TRUE(table.exactPath(i) == Fixture() + u"\u65E5\u672C\\inner2099.txt");
+      EXPECT_NE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(table.exactPath(i).c_str())),
+                INVALID_FILE_ATTRIBUTES);
+    }
+  }
+  EXPECT_TRUE(innerListed);
+}
+
+}  // namespace
+}  // namespace kestrin
