@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/DateTime.h"
+#include "lib/ErrorText.h"
 #include "lib/SizeText.h"
 #include "lib/StampText.h"
 
@@ -20,13 +21,6 @@ std::unique_ptr<char16_t[]> PackNames(WideView name, WideView shortName) {
 
 // A malloc block's bookkeeping and rounding, as glibc and the Windows heap both roughly have it.
 std::size_t HeapBlock(std::size_t bytes) { return (bytes + 8 + 15) / 16 * 16; }
-
-std::string TrimControls(std::string text) {
-  auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  const auto first = std::find_if_not(text.begin(), text.end(), isControl);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), isControl).base();
-  return first < last ? std::string(first, last) : std::string();
-}
 
 AnsiString StampColumn(FileSystem& fs, FileTime time, bool valid) {
   if (!valid) return "Invalid";
@@ -111,10 +105,7 @@ WideString ResultTable::exactPath(std::size_t index) const {
 }
 
 void ResultTable::extendNotes(std::size_t index, std::string_view errorText, FileSystem& fs) {
-  std::string notes = text(index, Column::Notes, fs);
-  notes += "  ";
-  notes += errorText;
-  rows_[index].setNotes(TrimControls(std::move(notes)));
+  rows_[index].setNotes(ExtendedNotes(text(index, Column::Notes, fs), errorText));
 }
 
 std::size_t ResultTable::memoryBytes() const {
