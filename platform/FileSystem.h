@@ -83,12 +83,15 @@ struct FindData {
   std::uint32_t sizeLow = 0;
   WideString name;       // cFileName
   WideString shortName;  // cAlternateFileName; empty when the entry has none
+  // The entry's file ID on its volume where the search can tell it cheaply, else 0. For a link,
+  // the ID may be the link's own or its target's; callers use it for ordinary folders only.
+  std::uint64_t fileId = 0;
 };
 
 // Identifies a folder on its volume, for noticing that a walk has come back to it.
 struct FolderId {
   std::uint64_t volume = 0;
-  std::uint64_t fileHigh = 0;
+  std::uint64_t fileHigh = 0;  // the upper half of a 128-bit file ID; 0 for 64-bit IDs
   std::uint64_t fileLow = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
@@ -103,7 +106,8 @@ class DirectorySearch {
 
   // Fills `data` with the next entry; false after the last one.
   virtual bool next(FindData& data) = 0;
-  // The identity of the folder being searched, where the binding can tell it.
+  // The identity of the folder being searched, where the binding can tell it. This may cost a
+  // round trip of its own; the entries' fileId comes with the listing.
   virtual std::optional<FolderId> folderId() const = 0;
 };
 

@@ -38,6 +38,7 @@ void FromFindData(const WIN32_FIND_DATAW& record, FindData& data) {
   data.sizeLow = record.nFileSizeLow;
   AssignWide(data.name, record.cFileName, wcsnlen(record.cFileName, MAX_PATH));
   AssignWide(data.shortName, record.cAlternateFileName, wcsnlen(record.cAlternateFileName, 14));
+  data.fileId = 0;
 }
 
 // The plain FindFirstFileW/FindNextFileW search.
@@ -92,6 +93,7 @@ class HandleSearch final : public DirectorySearch {
     data.sizeLow = static_cast<std::uint32_t>(info->EndOfFile.QuadPart);
     AssignWide(data.name, info->FileName, info->FileNameLength / sizeof(wchar_t));
     AssignWide(data.shortName, info->ShortName, static_cast<std::size_t>(info->ShortNameLength) / sizeof(wchar_t));
+    data.fileId = static_cast<std::uint64_t>(info->FileId.QuadPart);
     current_ = info->NextEntryOffset
                    ? reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(info) +
                                                                     info->NextEntryOffset)
@@ -102,7 +104,7 @@ class HandleSearch final : public DirectorySearch {
   std::optional<FolderId> folderId() const override {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle_.get(), &info)) return std::nullopt;
-    return FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return FolderId{info.dwVolumeSerialNumber, 0, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
 
  private:

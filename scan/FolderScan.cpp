@@ -20,6 +20,14 @@ struct FolderIdHash {
 
 bool IsDotEntry(WideView name) { return name == u"." || name == u".."; }
 
+// A folder waiting to be read, with what its parent's listing told about it.
+struct PendingFolder {
+  ResultFolder folder;
+  std::uint64_t volume = 0;     // the volume identity of the folder it was found in
+  std::uint64_t listedId = 0;   // its file ID from that listing; 0 when unknown
+  bool isLink = false;          // a reparse point: its listing ID may be the link's own
+};
+
 class Scan {
  public:
   Scan(FileSystem& fs, const ScanOptions& options, ResultTable& table, ScanObserver& observer, VolumeFacts facts)
@@ -34,10 +42,10 @@ class Scan {
     lastPump_ = fs_.tickCount();
     // The stack's top is the folder read next: a folder's subfolders are pushed in reverse search
     // order once it is read, so they come next, first found first, each with its whole subtree.
-    pending_.push_back(ResultFolder{});
-    std::vector<ResultFolder> found;
+    pending_.push_back(PendingFolder{});
+    std::vector<PendingFolder> found;
     while (!pending_.empty()) {
-      ResultFolder head = std::move(pending_.back());
+      PendingFolder head = std::move(pending_.back());
       pending_.pop_back();
       found.clear();
       readFolder(head, found);
@@ -46,20 +54,32 @@ class Scan {
   }
 
  private:
-  void readFolder(const ResultFolder& head, std::vector<ResultFolder>& subfolders) {
-    observer_.folderStarted(head);
+  // The folder's identity: from its parent's listing for an ordinary folder, which costs nothing;
+  // asked of the search for the scanned folder itself and for links, whose listing ID may be the
+  // link's own rather than its target's.
+  std::optional<FolderId> identify(const PendingFolder& head, const DirectorySearch& search) const {
+    if (head.listedId != 0 && !head.isLink) return FolderId{head.volume, 0, head.listedId};
+    return search.folderId();
+  }
+
+  void readFolder(const PendingFolder& head, std::vector<PendingFolder>& subfolders) {
+    observer_.folderStarted(head.folder);
     headIndex_.reset();
-    auto search = fs_.findFirst(SearchPattern(table_.root() + head.exact), data_);
+    currentYear_ = fs_.localTime().year;
+    auto search = fs_.findFirst(SearchPattern(table_.root() + head.folder.exact), data_);
     if (!search) return;
-    // A link can lead back to a folder this scan has read already; reading it again would never end.
-    if (const auto id = search->folderId(); id && !seenFolders_.insert(*id).second) return;
+    // Only a link can lead back to a folder this scan has read already; reading that folder again
+    // would never end.
+    const auto id = identify(head, *search);
+    if (id && !seenFolders_.insert(*id).second) return;
+    const std::uint64_t volume = id ? id->volume : head.volume;
     do {
-      judgeEntry(head, subfolders);
+      judgeEntry(head.folder, volume, subfolders);
       pumpIfDue();
     } while (search->next(data_));
   }
 
-  void judgeEntry(const ResultFolder& head, std::vector<ResultFolder>& subfolders) {
+  void judgeEntry(const ResultFolder& head, std::uint64_t volume, std::vector<PendingFolder>& subfolders) {
     SystemTime modified, created, accessed;
     const bool modifiedConverts = fs_.fileTimeToSystemTime(data_.lastWrite, modified);
     const bool createdConverts = fs_.fileTimeToSystemTime(data_.creation, created);
@@ -73,23 +93,24 @@ class Scan {
     const AnsiString name = fs_.toAnsi(data_.name);
 
     if (isFolder && !isDot && options_.searchSubfolders) {
-      subfolders.push_back(ResultFolder{head.exact + data_.name + u"\\", head.ansi + name + "\\"});
+      subfolders.push_back(PendingFolder{ResultFolder{head.exact + data_.name + u"\\", head.ansi + name + "\\"},
+                                         volume, data_.fileId, (data_.attributes & attr::kReparsePoint) != 0});
     }
     if (isDot) return;
 
     const bool badChars = HasInvalidChars(name, nameSet_);
     const bool tooLong = IsTooLong(name, facts_);
-    const bool modifiedValid = IsValidStamp(fs_, modified, true);
-    const bool createdValid = IsValidStamp(fs_, created, true);
+    const bool modifiedValid = IsValidStamp(modified, true, currentYear_);
+    const bool createdValid = IsValidStamp(created, true, currentYear_);
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||
-                        !IsValidStamp(fs_, accessed, options_.checkLastAccess) ||
+                        !IsValidStamp(accessed, options_.checkLastAccess, currentYear_) ||
                         (options_.flagUnicode && IsUnicodeName(name)) || badChars || tooLong;
     if (!listed) return;
 
     std::uint8_t marks = 0;
     if (modifiedValid) marks |= ResultRow::kModifiedValid;
     if (createdValid) marks |= ResultRow::kCreatedValid;
-    if (IsValidStamp(fs_, accessed, true)) marks |= ResultRow::kLastAccessValid;
+    if (IsValidStamp(accessed, true, currentYear_)) marks |= ResultRow::kLastAccessValid;
     if (badChars) marks |= ResultRow::kBadChars;
     if (tooLong) marks |= ResultRow::kTooLong;
     if (!headIndex_) headIndex_ = table_.addFolder(head);
@@ -102,6 +123,7 @@ class Scan {
     if (static_cast<std::uint32_t>(fs_.tickCount() - lastPump_) > kPumpIntervalMs) {
       observer_.pump();
       lastPump_ = fs_.tickCount();
+      currentYear_ = fs_.localTime().year;
     }
   }
 
@@ -112,10 +134,13 @@ class Scan {
   const VolumeFacts facts_;
   const CharSet& nameSet_;
   FindData data_;  // one record, reused for every entry of every folder
-  std::vector<ResultFolder> pending_;
+  std::vector<PendingFolder> pending_;
   std::optional<std::uint32_t> headIndex_;  // the table's index of the folder being read, once it has a row
   std::unordered_set<FolderId, FolderIdHash> seenFolders_;
   std::uint32_t lastPump_ = 0;
+  // The clock's year, read at each folder and each pump rather than three times an entry: the
+  // scan reads hundreds of thousands of stamps, and a stale year lasts a quarter of a second.
+  std::uint16_t currentYear_ = 0;
 };
 
 }  // namespace

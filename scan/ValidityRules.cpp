@@ -35,9 +35,14 @@ std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder) {
 }
 
 bool IsValidStamp(FileSystem& fs, const SystemTime& stamp, bool check) {
+  if (!check || stamp.year < 1980) return IsValidStamp(stamp, check, 0);
+  return IsValidStamp(stamp, check, fs.localTime().year);
+}
+
+bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear) {
   if (!check) return true;
   if (stamp.year < 1980) return false;
-  if (stamp.year > fs.localTime().year) return false;
+  if (stamp.year > currentYear) return false;
   if (stamp.month < 1 || stamp.month > 12) return false;
   if (stamp.dayOfWeek > 6) return false;
   if (stamp.day < 1 || stamp.day > 31) return false;

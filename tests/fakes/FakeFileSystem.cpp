@@ -54,6 +54,7 @@ FindData ToFindData(const FakeFileSystem::Entry& e, WideView name) {
   d.sizeLow = e.sizeLow;
   d.name = WideString(name);
   d.shortName = e.shortName;
+  d.fileId = e.id;
   return d;
 }
 
@@ -91,15 +92,20 @@ WideString W(std::string_view utf8) {
 
 class FakeFileSystem::Search final : public DirectorySearch {
  public:
-  Search(std::vector<FindData> entries, std::optional<FolderId> id) : entries_(std::move(entries)), id_(id) {}
+  Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id)
+      : fs_(fs), entries_(std::move(entries)), id_(id) {}
   bool next(FindData& data) override {
     if (++position_ >= entries_.size()) return false;
     data = entries_[position_];
     return true;
   }
-  std::optional<FolderId> folderId() const override { return id_; }
+  std::optional<FolderId> folderId() const override {
+    ++fs_.folderIdQueries_;
+    return id_;
+  }
 
  private:
+  FakeFileSystem& fs_;
   std::vector<FindData> entries_;
   std::size_t position_ = 0;
   std::optional<FolderId> id_;
@@ -298,7 +304,7 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, Fin
     return nullptr;
   }
   data = entries.front();
-  return std::make_unique<Search>(std::move(entries), FolderId{1, 0, folder->id});
+  return std::make_unique<Search>(*this, std::move(entries), FolderId{1, 0, folder->id});
 }
 
 bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {

@@ -60,6 +60,8 @@ class FakeFileSystem final : public FileSystem {
   int volumeQueries() const { return volumeQueries_; }
   const std::vector<WideString>& searchedPatterns() const { return searchedPatterns_; }
   int openHandles() const { return openHandles_; }
+  // How often a search was asked for its folder's identity.
+  int folderIdQueries() const { return folderIdQueries_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
@@ -107,6 +109,7 @@ class FakeFileSystem final : public FileSystem {
   std::uint64_t nextId_ = 1;
   int volumeQueries_ = 0;
   int openHandles_ = 0;
+  int folderIdQueries_ = 0;
   std::vector<WideString> searchedPatterns_;
   FormatSettings settings_;
 };

@@ -286,6 +286,17 @@ TEST_F(FolderScanTest, LinkBackToAnAncestorDoesNotRunAway) {
   // The link is judged like a folder; what it leads to is not read a second time.
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub\\x.txt", "Sub\\Loop"}));
   EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\", "Sub\\Loop\\"}));
+  // Only the scanned folder and the link were asked who they are; Sub's identity came with its
+  // parent's listing.
+  EXPECT_EQ(fs.folderIdQueries(), 2);
+}
+
+TEST_F(FolderScanTest, LinkToASiblingIsReadOnce) {
+  brokenFile("C:\\Data\\A\\a.txt");
+  fs.addLink(u"C:\\Data\\B", u"C:\\Data\\A");
+  scan("C:\\Data");
+  // B leads to A, which was read already: its entries are not listed twice.
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt"}));
 }
 
 TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {

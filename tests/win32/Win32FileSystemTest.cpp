@@ -154,6 +154,17 @@ TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
   ASSERT_TRUE(root->folderId() && sub->folderId() && loop->folderId());
   EXPECT_EQ(*root->folderId(), *loop->folderId());
   EXPECT_FALSE(*root->folderId() == *sub->folderId());
+
+  // The ID that a listing gives each entry is the one the folder's own search tells: the scan
+  // takes ordinary folders' identities from their parent's listing instead of asking each one.
+  std::uint64_t listedSubId = 0;
+  auto listing = fs.findFirst(SearchPattern(Fixture()), data);
+  ASSERT_NE(listing, nullptr);
+  do {
+    if (data.name == u"sub") listedSubId = data.fileId;
+  } while (listing->next(data));
+  EXPECT_EQ(listedSubId, sub->folderId()->fileLow);
+  EXPECT_EQ(sub->folderId()->fileHigh, 0u);
 }
 
 TEST(Win32FileSystem, VolumeFacts) {

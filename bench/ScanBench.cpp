@@ -1,0 +1,147 @@
+// The scan core against the bare directory enumeration, side by side on the same tree.
+//
+//   kestrin_scan_bench [FOLDER] [--entries N] [--rounds N]
+//
+// Builds (once) a tree of N entries in a few hundred folders, one entry in twenty broken, then
+// alternates the two measurements after a warm-up and prints the median time of each and their
+// ratio. The bare loop is the naive use of the API: FindFirstFileW/FindNextFileW over every folder,
+// recursing into subfolders, and nothing else.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Win32FileSystem.h"
+#include "platform/Win32Handle.h"
+#include "scan/FolderScan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTopFolders = 20;
+constexpr int kSubFolders = 20;  // per top folder: 400 folders of files
+
+std::wstring Folder(const std::wstring& root, int top, int sub) {
+  return root + L"top" + std::to_wstring(top) + L"\\sub" + std::to_wstring(sub) + L"\\";
+}
+
+bool MakeTree(const std::wstring& root, long entries) {
+  const std::wstring marker = root + L"complete-" + std::to_wstring(entries);
+  if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::printf("Building a tree of %ld entries in %ls ...\n", entries, root.c_str());
+  CreateDirectoryW(root.c_str(), nullptr);
+  const long perFolder = entries / (kTopFolders * kSubFolders);
+  SYSTEMTIME future{2099, 1, 5, 1, 0, 0, 0, 0};
+  FILETIME futureTime;
+  SystemTimeToFileTime(&future, &futureTime);
+  long made = 0;
+  for (int top = 0; top < kTopFolders; ++top) {
+    CreateDirectoryW((root + L"top" + std::to_wstring(top)).c_str(), nullptr);
+    for (int sub = 0; sub < kSubFolders; ++sub) {
+      const std::wstring folder = Folder(root, top, sub);
+      CreateDirectoryW(folder.c_str(), nullptr);
+      for (long i = 0; i < perFolder; ++i, ++made) {
+        // One entry in twenty is broken: a no-break space in its name, or a date in 2099.
+        std::wstring name = L"photo_" + std::to_wstring(i) + L".jpg";
+        if (made % 40 == 7) name.insert(5, 1, L'\u00A0');
+        kestrin::win32::FileHandle file(
+            CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        if (!file) {
+          std::printf("cannot create %ls%ls (error %lu)\n", folder.c_str(), name.c_str(), GetLastError());
+          return false;
+        }
+        if (made % 40 == 27) SetFileTime(file.get(), nullptr, nullptr, &futureTime);
+      }
+    }
+  }
+  kestrin::win32::FileHandle done(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  return true;
+}
+
+// The naive enumeration: every entry of every folder, nothing done with it.
+long BareLoop(const std::wstring& folder) {
+  long count = 0;
+  WIN32_FIND_DATAW data;
+  std::vector<std::wstring> subfolders;
+  {
+    kestrin::win32::FindHandle find(FindFirstFileW((L"\\\\?\\" + folder + L"*.*").c_str(), &data));
+    if (!find) return 0;
+    do {
+      ++count;
+      const bool dots = data.cFileName[0] == L'.' &&
+                        (data.cFileName[1] == 0 || (data.cFileName[1] == L'.' && data.cFileName[2] == 0));
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots) {
+        subfolders.push_back(folder + data.cFileName + L"\\");
+      }
+    } while (FindNextFileW(find.get(), &data));
+  }
+  for (const auto& sub : subfolders) count += BareLoop(sub);
+  return count;
+}
+
+class Counter final : public kestrin::ScanObserver {};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::wstring root;
+  long entries = 200'000;
+  int rounds = 7;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (arg == L"--entries" && i + 1 < argc) {
+      entries = std::wcstol(argv[++i], nullptr, 10);
+    } else if (arg == L"--rounds" && i + 1 < argc) {
+      rounds = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+    } else {
+      root = arg;
+    }
+  }
+  if (root.empty()) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    root = std::wstring(temp) + L"kestrin-bench";
+  }
+  if (root.back() != L'\\') root += L'\\';
+  if (!MakeTree(root, entries)) return 1;
+
+  kestrin::Win32FileSystem fs;
+  const kestrin::WideString folder(reinterpret_cast<const char16_t*>(root.c_str()));
+  std::vector<double> core, bare;
+  std::size_t rows = 0;
+  long listed = 0;
+  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches and is not counted
+    auto start = Clock::now();
+    kestrin::ResultTable table;
+    Counter observer;
+    kestrin::ScanFolder(fs, folder, kestrin::ScanOptions{}, table, observer);
+    const double coreSeconds = Seconds(Clock::now() - start);
+    rows = table.size();
+
+    start = Clock::now();
+    listed = BareLoop(root);
+    const double bareSeconds = Seconds(Clock::now() - start);
+    if (round > 0) {
+      core.push_back(coreSeconds);
+      bare.push_back(bareSeconds);
+    }
+  }
+  const double coreMedian = Median(core), bareMedian = Median(bare);
+  std::printf("entries enumerated by the bare loop: %ld; rows listed by the scan: %zu\n", listed, rows);
+  std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, coreMedian,
+              bareMedian);
+  std::printf("ratio scan core / bare loop: %.2f (goal: at most 0.90)\n", coreMedian / bareMedian);
+  return 0;
+}
