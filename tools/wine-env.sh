@@ -12,17 +12,15 @@ KESTRIN_WINESERVER=/usr/lib/wine/wineserver
 
 kestrin_wine_start() {
   mkdir -p "$(dirname "$WINEPREFIX")"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX (once, about 15 s)..."
+    "$KESTRIN_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$KESTRIN_WINESERVER" -w 2>/dev/null || true  # until the registry is on disk
+  fi
   # A persistent server for this prefix (a second one for the same prefix exits at once); setsid
   # keeps it out of our process group.
   setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
   sleep 0.3
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix in $WINEPREFIX (once, about 10 s)..."
-    "$KESTRIN_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
-    "$KESTRIN_WINESERVER" -w 2>/dev/null || true
-    setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
-    sleep 0.5
-  fi
 }
 
 kestrin_wine_stop() {
