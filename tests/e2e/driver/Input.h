@@ -1,0 +1,26 @@
+// Keyboard and mouse input as a person gives it: through the system's input queue to the
+// foreground window, so the program's own key handling (key preview, accelerators, the dialog
+// keys) sees exactly what it would see from a keyboard.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+
+namespace kestrin::e2e {
+
+// Brings the window to the foreground; throws when the system refuses.
+void BringToFront(HWND topLevel);
+
+// Presses the keys in order and releases them in reverse order: {VK_CONTROL, 'A'} is Ctrl+A.
+void PressChord(std::initializer_list<WORD> keys);
+void PressKey(WORD key);
+
+// Moves the mouse to a point of the window's client area and clicks the button there
+// (VK_LBUTTON or VK_RBUTTON), holding the modifier keys given.
+void ClickAt(HWND window, POINT client, WORD button = VK_LBUTTON, std::initializer_list<WORD> modifiers = {});
+
+// Clicks the window's centre with the left button and waits until it has the keyboard focus.
+void ClickToFocus(HWND window);
+
+}  // namespace kestrin::e2e

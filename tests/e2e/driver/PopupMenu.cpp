@@ -1,0 +1,51 @@
+#include "driver/PopupMenu.h"
+
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+// MN_GETHMENU: the menu that a popup menu window shows.
+constexpr UINT kGetMenuOfWindow = 0x01E1;
+
+struct PopupSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK CheckTopLevel(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<PopupSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == L"#32768") {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND OpenPopupOf(DWORD processId) {
+  PopupSearch search{processId, nullptr};
+  EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::optional<std::vector<ProbedMenuItem>> WaitForPopup(DWORD processId, InProcessProbe& probe, Millis timeout) {
+  HWND popup = nullptr;
+  if (!WaitFor([&] { return (popup = OpenPopupOf(processId)) != nullptr; }, timeout)) return std::nullopt;
+  const auto menu = reinterpret_cast<HMENU>(SendOrThrow(popup, kGetMenuOfWindow));
+  return probe.MenuItems(menu);
+}
+
+bool ClosePopup(DWORD processId) {
+  // The menu's modal loop takes every key message of its thread, whichever window it is posted to.
+  HWND popup = OpenPopupOf(processId);
+  if (popup == nullptr) return true;
+  PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(popup, WM_KEYUP, VK_ESCAPE, 0);
+  return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
+}
+
+}  // namespace kestrin::e2e

@@ -1,0 +1,87 @@
+#include "driver/Program.h"
+
+#include <stdexcept>
+
+#include "driver/Text.h"
+#include "driver/Wait.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+struct MainWindowSearch {
+  DWORD processId;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK CheckTopLevel(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<MainWindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Program::Program(const std::wstring& executable, const wchar_t* mainClass) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring commandLine = L"\"" + executable + L"\"";
+  if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    throw std::runtime_error("cannot start " + Narrow(executable) + ", error " + std::to_string(GetLastError()));
+  }
+  win32::ObjectHandle thread(info.hThread);
+  process_.reset(info.hProcess);
+  processId_ = info.dwProcessId;
+
+  WaitForInputIdle(process_.get(), static_cast<DWORD>(kPatience.count()));
+  MainWindowSearch search{processId_, mainClass, nullptr};
+  const bool shown = WaitFor([&] {
+    if (HasEnded()) return true;
+    EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  });
+  if (!shown || search.found == nullptr) {
+    throw std::runtime_error("the program showed no window of class " + Narrow(mainClass) +
+                             (HasEnded() ? " and ended with code " + std::to_string(ExitCode()) : ""));
+  }
+  main_ = search.found;
+}
+
+Program::~Program() {
+  if (HasEnded()) return;
+  if (!Close()) {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), static_cast<DWORD>(kPatience.count()));
+  }
+}
+
+HWND Program::control(int id) const {
+  // The busy panel's label lies on the panel, so the grandchildren count too.
+  for (HWND control : DescendantsOf(main_)) {
+    if (GetDlgCtrlID(control) == id) return control;
+  }
+  throw std::runtime_error("the window has no control with id " + std::to_string(id));
+}
+
+bool Program::Close() {
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  return WaitFor([&] { return HasEnded(); }, Millis{10000});
+}
+
+bool Program::HasEnded() const { return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
+
+DWORD Program::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+}  // namespace kestrin::e2e

@@ -1,0 +1,26 @@
+// What the screen shows: the colours a person sees in a part of a window.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace kestrin::e2e {
+
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;  // row by row from the top left
+
+  COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  // How many pixels have exactly this colour.
+  size_t Count(COLORREF colour) const;
+};
+
+// The pixels of a rectangle in the window's client coordinates, as the screen shows them.
+Capture CaptureClient(HWND window, RECT client);
+
+// The colour that the screen really shows for `colour` (the display may have fewer colours).
+COLORREF AsShown(COLORREF colour);
+
+}  // namespace kestrin::e2e

@@ -1,0 +1,30 @@
+// The records that the test driver hands to the probe library loaded into the program under test.
+// Both sides are built by the same compiler for the same architecture, so the layouts agree.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace kestrin::e2e {
+
+inline constexpr uint32_t kMaxProbedItems = 16;
+inline constexpr uint32_t kMaxItemText = 128;
+
+// ProbeMenu: the items of a menu by position.
+struct MenuProbeRequest {
+  HMENU menu;                                    // in
+  int32_t itemCount;                             // out: -1 when the menu is no menu
+  uint32_t ids[kMaxProbedItems];                 // out
+  uint32_t states[kMaxProbedItems];              // out: MFS_* flags
+  wchar_t texts[kMaxProbedItems][kMaxItemText];  // out
+};
+
+// ProbeFont: the font that a window draws its text with (WM_GETFONT).
+struct FontProbeRequest {
+  HWND window;      // in
+  int32_t hasFont;  // out: 0 when the window answers WM_GETFONT with no font
+  LOGFONTW font;    // out
+};
+
+}  // namespace kestrin::e2e
