@@ -1,0 +1,240 @@
+#include "app/Kestrin01.h"
+
+#include <shlobj.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/ControlIds.h"
+#include "app/WideText.h"
+#include "lib/ControlLock.h"
+#include "scan/FolderScan.h"
+#include "ui/Application.h"
+#include "ui/MessageDialog.h"
+
+namespace kestrin {
+
+TfrmKestrin* frmKestrin = nullptr;
+
+namespace {
+
+using ui::kAnchorBottom;
+using ui::kAnchorLeft;
+using ui::kAnchorLeftTop;
+using ui::kAnchorRight;
+using ui::kAnchorTop;
+
+constexpr COLORREF kBusyPanelColor = RGB(239, 231, 207);
+constexpr COLORREF kWarningColor = RGB(255, 0, 0);
+
+std::vector<ui::ListColumn> ResultColumns() {
+  static constexpr int kWidths[kColumnCount] = {175, 75, 65, 80, 80, 80, 65, 80, 120};
+  std::vector<ui::ListColumn> columns;
+  for (int i = 0; i < kColumnCount; ++i) {
+    const auto column = static_cast<Column>(i);
+    columns.push_back({AsciiToWide(kColumnTitles[i]), kWidths[i],
+                       column == Column::Size || column == Column::Attributes});
+  }
+  return columns;
+}
+
+}  // namespace
+
+// What the scan shows in the window while it runs: the lock, the busy panel, the rows as they are
+// found and the warning label. Its destructor unlocks the window on every way out of the scan.
+class TfrmKestrin::ScanProgress final : public ScanObserver {
+ public:
+  explicit ScanProgress(TfrmKestrin& form) : form_(form) {}
+  ScanProgress(const ScanProgress&) = delete;
+  ScanProgress& operator=(const ScanProgress&) = delete;
+  ~ScanProgress() override { finish(); }
+
+  void scanStarted(const WideString& root) override {
+    focus_ = GetFocus();
+    lockState_ = LockControls(form_.handle());
+    locked_ = true;
+    waitCursor_.emplace(LoadCursorW(nullptr, IDC_WAIT));
+    form_.lbFolder.setText(L"");
+    const ui::Extent client = form_.clientSize();
+    ui::Bounds panel = form_.pnlWait.bounds();
+    panel.left = (client.width - panel.width) / 2;
+    panel.top = (client.height - panel.height) / 2;
+    form_.pnlWait.setBounds(panel);
+    form_.pnlWait.setVisible(true);
+    root_ = ToWide(root);
+    if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
+    form_.lvFiles.clear();
+  }
+
+  void folderStarted(const ResultFolder& folder) override {
+    form_.lbFolder.setText(root_ + ToWide(folder.exact));
+    form_.pnlWait.repaintNow();
+  }
+
+  void folderListed() override {
+    if (!form_.lbFolderWarning.visible()) form_.lbFolderWarning.setVisible(true);
+  }
+
+  // The list learns of new rows here and at the end rather than row by row: it repaints only when
+  // the window handles its messages, and one count for a batch of rows costs what one row would.
+  void pump() override {
+    showRows();
+    ui::Application::current().processMessages();
+  }
+
+  void finish() {
+    if (!locked_) return;
+    locked_ = false;
+    showRows();
+    form_.pnlWait.setVisible(false);
+    RestoreControls(form_.handle(), lockState_);
+    waitCursor_.reset();
+    if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+  }
+
+ private:
+  void showRows() {
+    if (form_.lvFiles.rowCount() != form_.table_.size()) form_.lvFiles.setRowCount(form_.table_.size());
+  }
+
+  TfrmKestrin& form_;
+  std::wstring root_;
+  std::string lockState_;
+  bool locked_ = false;
+  HWND focus_ = nullptr;
+  std::optional<ui::ScreenCursorScope> waitCursor_;
+};
+
+TfrmKestrin::TfrmKestrin()
+    : Form({ids::kMainWindowClass, L"Kestrin", {292, 214}, {675, 457}, L"Tahoma", -11}),
+      Label1(ids::kLabel1, {12, 12, 30, 13}, kAnchorLeftTop, L"Folder", {}),
+      tbFolder(ids::kTbFolder, {48, 8, 504, 21}, kAnchorLeft | kAnchorTop | kAnchorRight),
+      Button1(ids::kButton1, {550, 8, 22, 22}, kAnchorTop | kAnchorRight, L"\u00B7\u00B7\u00B7"),
+      btnScan(ids::kBtnScan, {579, 8, 81, 37}, kAnchorTop | kAnchorRight, L"Begin &Search"),
+      ckbSubdir(ids::kCkbSubdir, {48, 32, 109, 17}, kAnchorLeftTop, L"Search Subfolders"),
+      lvFiles(ids::kLvFiles, {12, 56, 648, 353}, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
+              ResultColumns()),
+      btnDelete(ids::kBtnDelete, {397, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"Delete Selected Files"),
+      ckbUnicode(ids::kCkbUnicode, {172, 33, 185, 17}, kAnchorLeftTop, L"Flag Unicode Filenames as Invalid"),
+      btnFix(ids::kBtnFix, {533, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"&Fix Selected Files"),
+      ckbLastAccess(ids::kCkbLastAccess, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last Access Date"),
+      pnlWait(ids::kPnlWait, {32, 196, 537, 41}, kAnchorLeftTop, kBusyPanelColor),
+      // Folder names may hold "&": shown as they are.
+      lbFolder(ids::kLbFolder, {16, 14, 513, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
+      OpeninExplorer1(ids::kOpeninExplorer1, L"Find in Explorer"),
+      lbFolderWarning(ids::kLbFolderWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
+                      L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
+                      L"dates manually.",
+                      {.wordWrap = true, .textColor = kWarningColor}),
+      Properties1(ids::kProperties1, L"Properties") {
+  // Created in tab order: the order of creation is the order of Tab between the controls.
+  Label1.create(*this);
+  lbFolderWarning.create(*this);
+  tbFolder.create(*this);
+  Button1.create(*this);
+  ckbSubdir.create(*this);
+  ckbUnicode.create(*this);
+  ckbLastAccess.create(*this);
+  btnScan.create(*this);
+  lvFiles.create(*this);
+  btnDelete.create(*this);
+  btnFix.create(*this);
+  pnlWait.create(*this);
+  lbFolder.create(pnlWait);
+  // The busy panel lies over the list and must be drawn above it. It takes no focus, so raising it
+  // leaves the tab order as it is.
+  SetWindowPos(pnlWait.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  lbFolderWarning.setVisible(false);
+  ckbSubdir.setChecked(true);
+  ckbLastAccess.setChecked(true);
+  btnDelete.setEnabled(false);
+  btnFix.setEnabled(false);
+
+  pmFile.add(OpeninExplorer1);
+  pmFile.add(Properties1);
+  lvFiles.popupMenu = &pmFile;
+  addMenu(pmFile);
+
+  Button1.onClick = [this] { Button1Click(); };
+  btnScan.onClick = [this] { btnScanClick(); };
+  btnDelete.onClick = [this] { btnDeleteClick(); };
+  btnFix.onClick = [this] { btnFixClick(); };
+  lvFiles.onSelectItem = [this] { lvFilesSelectItem(); };
+  lvFiles.onGetText = [this](std::size_t row, int column) { return cellText(row, column); };
+  pmFile.onPopup = [this] { pmFilePopup(); };
+  OpeninExplorer1.onClick = [this] { OpeninExplorer1Click(); };
+  Properties1.onClick = [this] { Properties1Click(); };
+  keyPreview = true;
+  onKeyPress = [this](wchar_t& key) { FormKeyPress(key); };
+
+  controlsCreated();
+}
+
+std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
+  if (row >= table_.size() || column < 0 || column >= kColumnCount) return {};
+  return ToWide(fs_.fromAnsi(table_.text(row, static_cast<Column>(column), fs_)));
+}
+
+void TfrmKestrin::btnScanClick() {
+  const ScanOptions options{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()};
+  const WideString folder = FromWide(tbFolder.text());
+  ScanProgress progress(*this);
+  const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, progress);
+  if (outcome == ScanOutcome::InvalidFolder) {
+    ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
+    return;
+  }
+  progress.finish();
+  if (table_.empty()) ui::ShowInformationMessage(handle(), AsciiToWide(kNoProblemsMessage));
+}
+
+void TfrmKestrin::Button1Click() {
+  std::wstring folder = tbFolder.text();
+  if (BrowseForFolder(handle(), folder, L"Select folder...")) tbFolder.setText(folder);
+}
+
+void TfrmKestrin::btnDeleteClick() {}
+
+void TfrmKestrin::btnFixClick() {}
+
+void TfrmKestrin::FormKeyPress(wchar_t& key) {
+  // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
+  if (key == 1 && lvFiles.rowCount() > 0) lvFiles.selectAll();
+}
+
+void TfrmKestrin::OpeninExplorer1Click() {}
+
+void TfrmKestrin::pmFilePopup() {
+  const bool rowSelected = lvFiles.selectedCount() > 0;
+  OpeninExplorer1.setEnabled(rowSelected);
+  Properties1.setEnabled(rowSelected);
+}
+
+void TfrmKestrin::lvFilesSelectItem() {
+  EnableGroup(lvFiles.selectedCount() > 0, {btnDelete.handle(), btnFix.handle()});
+}
+
+void TfrmKestrin::Properties1Click() {}
+
+namespace {
+struct ItemListDeleter {
+  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+};
+}  // namespace
+
+bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title) {
+  wchar_t displayName[MAX_PATH + 1] = {};
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  const std::unique_ptr<ITEMIDLIST, ItemListDeleter> chosen(SHBrowseForFolderW(&info));
+  if (!chosen) return false;
+  if (!SHGetPathFromIDListW(chosen.get(), displayName)) return false;
+  folder = displayName;
+  return true;
+}
+
+}  // namespace kestrin

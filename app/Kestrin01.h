@@ -1,0 +1,72 @@
+// The main form module: the one window of the program, its controls as designed, and the
+// handlers that the controls start.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Win32FileSystem.h"
+#include "scan/ResultTable.h"
+#include "ui/Form.h"
+#include "ui/ListView.h"
+#include "ui/Panel.h"
+#include "ui/PopupMenu.h"
+#include "ui/StandardControls.h"
+
+namespace kestrin {
+
+class TfrmKestrin : public ui::Form {
+ public:
+  TfrmKestrin();
+
+  ui::Label Label1;
+  ui::Edit tbFolder;
+  ui::Button Button1;
+  ui::Button btnScan;
+  ui::CheckBox ckbSubdir;
+  ui::ReportListView lvFiles;
+  ui::Button btnDelete;
+  ui::CheckBox ckbUnicode;
+  ui::Button btnFix;
+  ui::CheckBox ckbLastAccess;
+  ui::Panel pnlWait;
+  ui::Label lbFolder;
+  ui::PopupMenu pmFile;
+  ui::MenuItem OpeninExplorer1;
+  ui::Label lbFolderWarning;
+  ui::MenuItem Properties1;
+
+  void btnScanClick();
+  void Button1Click();
+  void btnDeleteClick();
+  void btnFixClick();
+  void FormKeyPress(wchar_t& key);
+  void OpeninExplorer1Click();
+  void pmFilePopup();
+  void lvFilesSelectItem();
+  void Properties1Click();
+
+  // The rows of the list, for measuring.
+  const ResultTable& results() const { return table_; }
+
+ private:
+  class ScanProgress;
+
+  // The scanned folder, ending in a backslash, as the rows' paths begin; empty before the first
+  // scan that passed its volume probe.
+  const WideString& FScanRoot() const { return table_.root(); }
+  std::wstring cellText(std::size_t row, int column);
+
+  Win32FileSystem fs_;
+  ResultTable table_;  // the list's rows: the list view only shows them
+};
+
+// The main window, owned by the application object.
+extern TfrmKestrin* frmKestrin;
+
+// The shell's folder picker: true and the chosen folder in `folder`, or false with `folder` as it
+// was (cancelled, or an item that is no file-system folder).
+bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title);
+
+}  // namespace kestrin

@@ -1,0 +1,21 @@
+// Start-up: OLE for the program's life, the application titled "Kestrin", the main window, and
+// the message loop until the window is closed. Nothing is saved.
+#include <windows.h>
+
+#include "app/Kestrin01.h"
+#include "ui/Application.h"
+#include "ui/OleSession.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  try {
+    const kestrin::ui::OleSession ole;
+    kestrin::ui::Application application;
+    application.setTitle(L"Kestrin");
+    application.createForm(kestrin::frmKestrin);
+    application.run();
+    return 0;
+  } catch (...) {
+    kestrin::ui::ReportUnexpectedFailure(nullptr);
+    return 1;
+  }
+}
