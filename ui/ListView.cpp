@@ -1,0 +1,97 @@
+#include "ui/ListView.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ui/Dpi.h"
+
+namespace kestrin::ui {
+
+void ReportListView::create(Container& parent) {
+  createWindow(parent, WC_LISTVIEWW,
+               WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+               WS_EX_CLIENTEDGE, L"");
+  const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
+  SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = columns_[i].rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.cx = parent.scale(columns_[i].width);
+    column.pszText = columns_[i].title.data();
+    column.iSubItem = static_cast<int>(i);
+    SendMessageW(handle(), LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+std::size_t ReportListView::rowCount() const {
+  return static_cast<std::size_t>(SendMessageW(handle(), LVM_GETITEMCOUNT, 0, 0));
+}
+
+void ReportListView::setRowCount(std::size_t count) {
+  SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+void ReportListView::clear() { SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0); }
+
+std::size_t ReportListView::selectedCount() const {
+  return static_cast<std::size_t>(SendMessageW(handle(), LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+void ReportListView::selectAll() {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  // Item -1 addresses every row at once: one call and one notification, however long the list.
+  SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+std::optional<std::size_t> ReportListView::firstSelected() const {
+  const auto index = SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+void ReportListView::fillText(NMLVDISPINFOW& info) const {
+  LVITEMW& item = info.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  std::wstring text;
+  if (onGetText && item.iItem >= 0) text = onGetText(static_cast<std::size_t>(item.iItem), item.iSubItem);
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+  std::copy_n(text.data(), length, item.pszText);
+  item.pszText[length] = L'\0';
+}
+
+LRESULT ReportListView::notify(const NMHDR& header) {
+  switch (header.code) {
+    case LVN_GETDISPINFOW:
+      fillText(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+      return 0;
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+      // Item -1 is the whole list at once (select all, deselect all).
+      const bool selectionChanged = (change.uChanged & LVIF_STATE) &&
+                                    (change.iItem == -1 || ((change.uOldState ^ change.uNewState) & LVIS_SELECTED));
+      if (selectionChanged && onSelectItem) onSelectItem();
+      return 0;
+    }
+    case LVN_ODSTATECHANGED: {
+      // A range of rows changed at once (shift-click, drag selection).
+      const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+      if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) && onSelectItem) onSelectItem();
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void ReportListView::dpiChanged(UINT dpi, HFONT font) {
+  Control::dpiChanged(dpi, font);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    SendMessageW(handle(), LVM_SETCOLUMNWIDTH, i, Scale(columns_[i].width, dpi));
+  }
+}
+
+}  // namespace kestrin::ui

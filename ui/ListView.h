@@ -1,0 +1,56 @@
+// A report list view over rows that live elsewhere (an owner-data list): the list keeps only the
+// row count and the selection, and asks for a cell's text when it paints it, so hundreds of
+// thousands of rows cost no memory in the list and no time until they are seen.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace kestrin::ui {
+
+struct ListColumn {
+  std::wstring title;
+  int width = 0;  // design pixels
+  bool rightAligned = false;
+};
+
+class ReportListView : public Control {
+ public:
+  ReportListView(int id, Bounds design, Anchors anchors, std::vector<ListColumn> columns)
+      : Control(id, design, anchors), columns_(std::move(columns)) {}
+  // A report view with several selectable rows, whole-row selection, no in-place editing, and the
+  // selection kept visible when the list loses the focus.
+  void create(Container& parent);
+
+  // The text of one cell, asked for when the list shows it.
+  std::function<std::wstring(std::size_t row, int column)> onGetText;
+  // A row became selected or deselected (or all rows did at once).
+  std::function<void()> onSelectItem;
+
+  std::size_t rowCount() const;
+  // Grows or shrinks the list to `count` rows, keeping the scroll position and not repainting the
+  // rows already shown.
+  void setRowCount(std::size_t count);
+  void clear();
+  std::size_t selectedCount() const;
+  void selectAll();
+  std::optional<std::size_t> firstSelected() const;
+
+  LRESULT notify(const NMHDR& header) override;
+  void dpiChanged(UINT dpi, HFONT font) override;
+
+ private:
+  void fillText(NMLVDISPINFOW& info) const;
+
+  std::vector<ListColumn> columns_;
+};
+
+}  // namespace kestrin::ui

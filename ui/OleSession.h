@@ -1,0 +1,24 @@
+// OLE initialised on this thread for the lifetime of the object (the folder picker and the shell
+// commands need it); released once, on every way out.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+namespace kestrin::ui {
+
+class OleSession {
+ public:
+  OleSession() : initialized_(SUCCEEDED(OleInitialize(nullptr))) {}
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  ~OleSession() {
+    if (initialized_) OleUninitialize();
+  }
+  bool initialized() const { return initialized_; }
+
+ private:
+  bool initialized_;
+};
+
+}  // namespace kestrin::ui
