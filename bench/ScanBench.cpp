@@ -119,29 +119,41 @@ int wmain(int argc, wchar_t** argv) {
 
   kestrin::Win32FileSystem fs;
   const kestrin::WideString folder(reinterpret_cast<const char16_t*>(root.c_str()));
-  std::vector<double> core, bare;
+  std::vector<double> core, bare, ratios;
   std::size_t rows = 0;
   long listed = 0;
-  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches and is not counted
-    auto start = Clock::now();
+  auto runCore = [&] {
+    const auto start = Clock::now();
     kestrin::ResultTable table;
     Counter observer;
     kestrin::ScanFolder(fs, folder, kestrin::ScanOptions{}, table, observer);
-    const double coreSeconds = Seconds(Clock::now() - start);
     rows = table.size();
-
-    start = Clock::now();
+    return Seconds(Clock::now() - start);
+  };
+  auto runBare = [&] {
+    const auto start = Clock::now();
     listed = BareLoop(root);
-    const double bareSeconds = Seconds(Clock::now() - start);
+    return Seconds(Clock::now() - start);
+  };
+  for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches and is not counted
+    // Alternate which goes first, so neither always finds the other's warm caches.
+    double coreSeconds, bareSeconds;
+    if (round % 2) {
+      coreSeconds = runCore();
+      bareSeconds = runBare();
+    } else {
+      bareSeconds = runBare();
+      coreSeconds = runCore();
+    }
     if (round > 0) {
       core.push_back(coreSeconds);
       bare.push_back(bareSeconds);
+      ratios.push_back(coreSeconds / bareSeconds);
     }
   }
-  const double coreMedian = Median(core), bareMedian = Median(bare);
   std::printf("entries enumerated by the bare loop: %ld; rows listed by the scan: %zu\n", listed, rows);
-  std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, coreMedian,
-              bareMedian);
-  std::printf("ratio scan core / bare loop: %.2f (goal: at most 0.90)\n", coreMedian / bareMedian);
+  std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, Median(core),
+              Median(bare));
+  std::printf("ratio scan core / bare loop, median of the rounds: %.2f (goal: at most 0.90)\n", Median(ratios));
   return 0;
 }
