@@ -61,6 +61,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     panel.top = (client.height - panel.height) / 2;
     form_.pnlWait.setBounds(panel);
     form_.pnlWait.setVisible(true);
+    form_.pnlWait.repaintNow();
     root_ = ToWide(root);
     if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
     form_.lvFiles.clear();
@@ -68,7 +69,12 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   void folderStarted(const ResultFolder& folder) override {
     form_.lbFolder.setText(root_ + ToWide(folder.exact));
-    form_.pnlWait.repaintNow();
+    labelBehind_ = true;
+    paintLabelIfDue();
+  }
+
+  void rowAdded(std::size_t) override {
+    if (labelBehind_) paintLabelIfDue();
   }
 
   void folderListed() override {
@@ -77,9 +83,16 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   // The list learns of new rows here and at the end rather than row by row: it repaints only when
   // the window handles its messages, and one count for a batch of rows costs what one row would.
+  // Once the visible page is full, new rows show only in the scroll bar, and each count costs a
+  // repaint of the list's frame: then the count follows once a second.
   void pump() override {
-    showRows();
+    const DWORD now = GetTickCount();
+    if (!form_.lvFiles.pageFull() || now - lastRowCount_ >= kRowCountIntervalMs) {
+      showRows();
+      lastRowCount_ = now;
+    }
     ui::Application::current().processMessages();
+    labelBehind_ = false;
   }
 
   void finish() {
@@ -93,6 +106,18 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
  private:
+  // The folder label is painted at once, not waiting for the next pump, but no more often than a
+  // screen shows a new picture: with hundreds of folders a second, painting each one would cost
+  // more than reading them. A label held back is painted with the next row or folder after that.
+  // Only the label is painted: it is all of the panel that changes.
+  void paintLabelIfDue() {
+    const DWORD now = GetTickCount();
+    if (now - lastLabelPaint_ < kFrameMs) return;
+    form_.lbFolder.paintNow();
+    lastLabelPaint_ = now;
+    labelBehind_ = false;
+  }
+
   void showRows() {
     if (form_.lvFiles.rowCount() != form_.table_.size()) form_.lvFiles.setRowCount(form_.table_.size());
   }
@@ -103,6 +128,11 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   bool locked_ = false;
   HWND focus_ = nullptr;
   std::optional<ui::ScreenCursorScope> waitCursor_;
+  static constexpr DWORD kFrameMs = 16;
+  static constexpr DWORD kRowCountIntervalMs = 1000;
+  DWORD lastRowCount_ = 0;
+  DWORD lastLabelPaint_ = GetTickCount() - kFrameMs;
+  bool labelBehind_ = false;
 };
 
 TfrmKestrin::TfrmKestrin()

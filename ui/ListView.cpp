@@ -33,6 +33,12 @@ void ReportListView::setRowCount(std::size_t count) {
   SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
+bool ReportListView::pageFull() const {
+  const auto top = SendMessageW(handle(), LVM_GETTOPINDEX, 0, 0);
+  const auto perPage = SendMessageW(handle(), LVM_GETCOUNTPERPAGE, 0, 0);
+  return static_cast<LRESULT>(rowCount()) >= top + perPage;
+}
+
 void ReportListView::clear() { SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0); }
 
 std::size_t ReportListView::selectedCount() const {
@@ -76,6 +82,9 @@ LRESULT ReportListView::notify(const NMHDR& header) {
       if (selectionChanged && onSelectItem) onSelectItem();
       return 0;
     }
+    case LVN_DELETEALLITEMS:
+      // No LVN_DELETEITEM for each row: the rows live elsewhere and need no goodbye.
+      return TRUE;
     case LVN_ODSTATECHANGED: {
       // A range of rows changed at once (shift-click, drag selection).
       const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);

@@ -40,6 +40,8 @@ class ReportListView : public Control {
   // rows already shown.
   void setRowCount(std::size_t count);
   void clear();
+  // Whether the rows fill the list's visible page to its bottom.
+  bool pageFull() const;
   std::size_t selectedCount() const;
   void selectAll();
   std::optional<std::size_t> firstSelected() const;
