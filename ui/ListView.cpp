@@ -69,6 +69,27 @@ void ReportListView::fillText(NMLVDISPINFOW& info) const {
   item.pszText[length] = L'\0';
 }
 
+LRESULT ReportListView::findRow(const NMLVFINDITEMW& find) const {
+  const LVFINDINFOW& wanted = find.lvfi;
+  if (!(wanted.flags & (LVFI_STRING | LVFI_PARTIAL)) || !wanted.psz || !onGetText) return -1;
+  const std::wstring_view text(wanted.psz);
+  const std::size_t count = rowCount();
+  const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) : 0;
+  // Type-ahead on the first column, from the row after the focused one, round to the top.
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t row = (start + step) % count;
+    if (row < start && !(wanted.flags & LVFI_WRAP)) break;
+    const std::wstring cell = onGetText(row, 0);
+    const bool partial = (wanted.flags & LVFI_PARTIAL) != 0;
+    if (partial ? cell.size() < text.size() : cell.size() != text.size()) continue;
+    if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, cell.data(), static_cast<int>(text.size()), text.data(),
+                       static_cast<int>(text.size())) == CSTR_EQUAL) {
+      return static_cast<LRESULT>(row);
+    }
+  }
+  return -1;
+}
+
 LRESULT ReportListView::notify(const NMHDR& header) {
   switch (header.code) {
     case LVN_GETDISPINFOW:
@@ -82,6 +103,8 @@ LRESULT ReportListView::notify(const NMHDR& header) {
       if (selectionChanged && onSelectItem) onSelectItem();
       return 0;
     }
+    case LVN_ODFINDITEMW:
+      return findRow(reinterpret_cast<const NMLVFINDITEMW&>(header));
     case LVN_DELETEALLITEMS:
       // No LVN_DELETEITEM for each row: the rows live elsewhere and need no goodbye.
       return TRUE;

@@ -51,6 +51,8 @@ class ReportListView : public Control {
 
  private:
   void fillText(NMLVDISPINFOW& info) const;
+  // The row whose Filename starts with (or is) the text typed into the list; -1 for none.
+  LRESULT findRow(const NMLVFINDITEMW& find) const;
 
   std::vector<ListColumn> columns_;
 };
