@@ -47,7 +47,13 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   explicit ScanProgress(TfrmKestrin& form) : form_(form) {}
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
-  ~ScanProgress() override { finish(); }
+  ~ScanProgress() override {
+    try {
+      finish();
+    } catch (...) {
+      // Out of memory while unlocking: nothing more can be done here, and a destructor must not throw.
+    }
+  }
 
   void scanStarted(const WideString& root) override {
     focus_ = GetFocus();

@@ -6,13 +6,13 @@
 #include "ui/Application.h"
 #include "ui/OleSession.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   try {
     const kestrin::ui::OleSession ole;
     kestrin::ui::Application application;
     application.setTitle(L"Kestrin");
     application.createForm(kestrin::frmKestrin);
-    application.run();
+    application.run(showCommand);
     return 0;
   } catch (...) {
     kestrin::ui::ReportUnexpectedFailure(nullptr);

@@ -31,8 +31,8 @@ void Application::dispatch(MSG& message) {
   DispatchMessageW(&message);
 }
 
-void Application::run() {
-  if (mainForm_) mainForm_->show(SW_SHOWNORMAL);
+void Application::run(int showCommand) {
+  if (mainForm_) mainForm_->show(showCommand);
   MSG message{};
   while (!terminated_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);

@@ -38,8 +38,9 @@ class Application {
   }
   Form* mainForm() const { return mainForm_; }
 
-  // Shows the main form and handles messages until it is closed.
-  void run();
+  // Shows the main form as `showCommand` says (wWinMain's nCmdShow) and handles messages until it
+  // is closed.
+  void run(int showCommand = SW_SHOWNORMAL);
   // Handles every message that is waiting, then returns. A request to end the program noted here
   // takes effect when the command that called this returns to run().
   void processMessages();

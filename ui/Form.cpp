@@ -18,9 +18,12 @@ constexpr int kProgramIconId = 1;
 Form::Form(const FormDesign& design)
     : Container(design.client), dpi_(ScreenDpi()), fontName_(design.fontName), fontHeight_(design.fontHeight) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  const auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0,
-                                                  LR_DEFAULTSIZE | LR_SHARED));
-  RegisterWindowClass(design.className, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), icon);
+  const auto loadIcon = [instance](int metricX, int metricY) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
+                                         GetSystemMetrics(metricX), GetSystemMetrics(metricY), LR_SHARED));
+  };
+  RegisterWindowClass(design.className, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)),
+                      loadIcon(SM_CXICON, SM_CYICON), loadIcon(SM_CXSMICON, SM_CYSMICON));
   makeFont();
   RECT outer{0, 0, Scale(design.client.width, dpi_), Scale(design.client.height, dpi_)};
   AdjustWindowRectForDpi(outer, kFormStyle, kFormExStyle, dpi_);

@@ -50,7 +50,12 @@ void ReportListView::selectAll() {
   item.stateMask = LVIS_SELECTED;
   item.state = LVIS_SELECTED;
   // Item -1 addresses every row at once: one call and one notification, however long the list.
+  // Some list views still mark the rows one by one and invalidate each row's rectangle as they go
+  // (100,000 round trips to the window system under Wine): with drawing held, one repaint follows.
+  SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
   SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(handle(), nullptr, TRUE);
 }
 
 std::optional<std::size_t> ReportListView::firstSelected() const {

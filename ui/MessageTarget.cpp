@@ -26,7 +26,7 @@ LRESULT CALLBACK MessageTarget::WindowProc(HWND window, UINT message, WPARAM wPa
   }
 }
 
-const wchar_t* RegisterWindowClass(const wchar_t* className, HBRUSH background, HICON icon) {
+const wchar_t* RegisterWindowClass(const wchar_t* className, HBRUSH background, HICON icon, HICON smallIcon) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
@@ -37,7 +37,7 @@ const wchar_t* RegisterWindowClass(const wchar_t* className, HBRUSH background, 
   wc.lpfnWndProc = &MessageTarget::WindowProc;
   wc.hInstance = instance;
   wc.hIcon = icon;
-  wc.hIconSm = icon;
+  wc.hIconSm = smallIcon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = background;
   wc.lpszClassName = className;

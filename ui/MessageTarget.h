@@ -24,6 +24,6 @@ class MessageTarget {
 };
 
 // Registers a window class of ours once per process; gives its atom's name back.
-const wchar_t* RegisterWindowClass(const wchar_t* className, HBRUSH background, HICON icon);
+const wchar_t* RegisterWindowClass(const wchar_t* className, HBRUSH background, HICON icon, HICON smallIcon);
 
 }  // namespace kestrin::ui

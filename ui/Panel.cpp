@@ -14,7 +14,7 @@ Panel::~Panel() {
 
 void Panel::create(Container& parent) {
   parent_ = &parent;
-  RegisterWindowClass(kPanelClass, nullptr, nullptr);
+  RegisterWindowClass(kPanelClass, nullptr, nullptr, nullptr);
   createWindow(parent, kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", this);
 }
 

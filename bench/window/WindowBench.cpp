@@ -133,6 +133,14 @@ int wmain(int argc, wchar_t** argv) {
                 static_cast<double>(fresh->results().memoryBytes()) / rows);
     std::printf("  process private bytes growth (list view included): %.1f bytes per row\n",
                 (static_cast<double>(privateAfter) - static_cast<double>(privateBefore)) / rows);
+
+    // Ctrl+A over the whole list, as the key press handler does it.
+    const double selectAll = Seconds([&] {
+      wchar_t key = 1;
+      fresh->FormKeyPress(key);
+    });
+    std::printf("Ctrl+A: %zu rows selected in %.3f s; Delete enabled: %s\n", fresh->lvFiles.selectedCount(), selectAll,
+                fresh->btnDelete.enabled() ? "yes" : "no");
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
