@@ -71,9 +71,14 @@ def make_rows(root):
     make_file(at("tab\tname.txt"), 0, MIDNIGHT)
     make_file(at("\u6f22\u5b57.txt"), 0, FINE)
 
+    # Folders with bad names are listed. A control character makes the folder's path unusable, so
+    # the scan cannot read what it holds; a no-break space does not.
     os.makedirs(at("bad\tfolder"))
     make_file(at("bad\tfolder", "inner2099.txt"), 1023, FAR_FUTURE, FINE)
     stamp(at("bad\tfolder"), NOON, FOLDER_ACCESS)
+    os.makedirs(at("nb\u00a0folder"))
+    make_file(at("nb\u00a0folder", "inner1975.txt"), 1023, OLD, FINE)
+    stamp(at("nb\u00a0folder"), MIDNIGHT, FOLDER_ACCESS)
 
     os.makedirs(at("Photos", "2006"))
     make_file(at("Photos", "2006", "last1979.jpg"), 2047, LAST_INVALID, FINE)

@@ -19,8 +19,7 @@ RemoteBuffer::~RemoteBuffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE
 void RemoteBuffer::Write(const void* data, size_t size, size_t offset) const {
   SIZE_T written = 0;
   if (offset + size > size_ ||
-      !WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &written) ||
-      written != size) {
+      !WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &written) || written != size) {
     throw std::runtime_error("WriteProcessMemory failed, error " + std::to_string(GetLastError()));
   }
 }

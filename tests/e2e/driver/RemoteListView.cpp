@@ -51,8 +51,14 @@ std::vector<ListColumn> RemoteListView::Columns() const {
   }
 }
 
+int RemoteListView::ColumnCount() const { return static_cast<int>(SendOrThrow(Header(), HDM_GETITEMCOUNT)); }
+
 std::wstring RemoteListView::Text(int row, int column) const {
   RemoteBuffer buffer(process_, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+  return TextThrough(buffer, row, column);
+}
+
+std::wstring RemoteListView::TextThrough(const RemoteBuffer& buffer, int row, int column) const {
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(buffer.address()) + sizeof(LVITEMW));
@@ -62,28 +68,27 @@ std::wstring RemoteListView::Text(int row, int column) const {
       static_cast<size_t>(SendOrThrow(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), buffer.lparam()));
   if (length >= static_cast<size_t>(kTextUnits)) throw std::runtime_error("list text too long");
   std::wstring text(length, L'\0');
-  // The list may hand back its own buffer instead of filling ours (owner data lists do).
-  const auto filled = buffer.Get<LVITEMW>();
-  if (filled.pszText == item.pszText) {
-    buffer.Read(text.data(), length * sizeof(wchar_t), sizeof(LVITEMW));
-  } else {
-    SIZE_T read = 0;
-    ReadProcessMemory(process_, filled.pszText, text.data(), length * sizeof(wchar_t), &read);
-  }
+  buffer.Read(text.data(), length * sizeof(wchar_t), sizeof(LVITEMW));
   return text;
 }
 
 std::vector<std::wstring> RemoteListView::Row(int row) const {
+  RemoteBuffer buffer(process_, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+  return RowThrough(buffer, row, ColumnCount());
+}
+
+std::vector<std::wstring> RemoteListView::RowThrough(const RemoteBuffer& buffer, int row, int columns) const {
   std::vector<std::wstring> texts;
-  const auto columns = Columns().size();
-  for (size_t column = 0; column < columns; ++column) texts.push_back(Text(row, static_cast<int>(column)));
+  for (int column = 0; column < columns; ++column) texts.push_back(TextThrough(buffer, row, column));
   return texts;
 }
 
 std::vector<std::vector<std::wstring>> RemoteListView::Rows() const {
+  RemoteBuffer buffer(process_, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+  const int columns = ColumnCount();
   std::vector<std::vector<std::wstring>> rows;
   const int count = RowCount();
-  for (int row = 0; row < count; ++row) rows.push_back(Row(row));
+  for (int row = 0; row < count; ++row) rows.push_back(RowThrough(buffer, row, columns));
   return rows;
 }
 

@@ -9,6 +9,8 @@
 
 namespace kestrin::e2e {
 
+class RemoteBuffer;
+
 struct ListColumn {
   std::wstring title;
   int width;
@@ -26,6 +28,7 @@ class RemoteListView {
   std::vector<int> SelectedRows() const;
 
   std::vector<ListColumn> Columns() const;
+  int ColumnCount() const;
   std::wstring Text(int row, int column) const;
   std::vector<std::wstring> Row(int row) const;
   std::vector<std::vector<std::wstring>> Rows() const;
@@ -41,6 +44,9 @@ class RemoteListView {
   DWORD ExtendedStyle() const;
 
  private:
+  std::wstring TextThrough(const RemoteBuffer& buffer, int row, int column) const;
+  std::vector<std::wstring> RowThrough(const RemoteBuffer& buffer, int row, int columns) const;
+
   HWND list_;
   HANDLE process_;
 };

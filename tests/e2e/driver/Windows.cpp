@@ -26,6 +26,12 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+std::wstring CaptionOf(HWND window) {
+  wchar_t caption[1024] = {};
+  const int length = GetWindowTextW(window, caption, 1024);
+  return std::wstring(caption, static_cast<size_t>(length > 0 ? length : 0));
+}
+
 void SetText(HWND window, const std::wstring& text) {
   SendOrThrow(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

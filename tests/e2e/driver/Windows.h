@@ -14,6 +14,9 @@ namespace kestrin::e2e {
 LRESULT SendOrThrow(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
 
 std::wstring TextOf(HWND window);
+// The caption that the window manager holds, read without a message, so it can be read while the
+// program is busy; a label's text, but not an edit box's.
+std::wstring CaptionOf(HWND window);
 void SetText(HWND window, const std::wstring& text);
 std::wstring ClassOf(HWND window);
 

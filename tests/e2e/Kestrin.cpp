@@ -1,0 +1,123 @@
+#include "Kestrin.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "Design.h"
+#include "driver/PendingClick.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+std::string Escaped(const std::wstring& text) {
+  std::wstring visible;
+  for (wchar_t c : text) {
+    if (c == L'\t') {
+      visible += L"\\t";
+    } else if (c == 0xA0) {
+      visible += L"<nbsp>";
+    } else {
+      visible += c;
+    }
+  }
+  return Narrow(visible);
+}
+
+}  // namespace
+
+std::wstring FixturePath(const std::wstring& relative) {
+  std::wstring path = WinePath(KESTRIN_E2E_FIXTURE);
+  if (!relative.empty()) path += L"\\" + relative;
+  return path;
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// At 96 dpi the designed pixels hold exactly; scaled lengths are rounded to whole pixels.
+double ScaleTolerance() { return ScreenDpi() == kDesignedDpi ? 0.0 : 1.0; }
+
+Kestrin::Kestrin()
+    : program_(WinePath(KESTRIN_E2E_PROGRAM), ids::kMainWindowClass),
+      probe_(program_.process(), WinePath(KESTRIN_E2E_PROBE)) {}
+
+RemoteListView Kestrin::list() const { return RemoteListView(control(ids::kLvFiles), program_.process()); }
+
+std::wstring Kestrin::Folder() const { return TextOf(control(ids::kTbFolder)); }
+
+void Kestrin::SetFolder(const std::wstring& folder) { SetText(control(ids::kTbFolder), folder); }
+
+bool Kestrin::IsChecked(int checkBoxId) const { return CheckStateOf(control(checkBoxId)) == BST_CHECKED; }
+
+void Kestrin::SetChecked(int checkBoxId, bool checked) {
+  if (IsChecked(checkBoxId) != checked) Click(checkBoxId);
+  if (IsChecked(checkBoxId) != checked) throw std::runtime_error("the check box does not change");
+}
+
+std::optional<MessageDialog> Kestrin::Click(int buttonId, const std::wstring& answer, Millis patience) {
+  PendingClick click(control(buttonId));
+  WaitFor([&] { return click.Done() || !DialogsOf(processId()).empty(); }, patience);
+  std::optional<MessageDialog> box;
+  if (!click.Done()) {
+    box = WaitForDialog(processId(), Millis{1000});
+    if (!box) throw std::runtime_error("the click handler did not return in time");
+    box->Press(answer.empty() ? box->ButtonTexts().at(0) : answer);
+  }
+  if (!click.WaitDone()) throw std::runtime_error("the click handler did not return after the box was answered");
+  return box;
+}
+
+std::optional<MessageDialog> Kestrin::Scan(const std::wstring& folder) {
+  SetFolder(folder);
+  return Click(ids::kBtnScan);
+}
+
+WindowLook Kestrin::Look() const {
+  WindowLook look;
+  for (const auto& designed : kDesign) {
+    HWND window = control(designed.id);
+    look.controls.push_back(
+        ControlLook{designed.id, TextOf(window), IsWindowEnabled(window) != FALSE, HasVisibleStyle(window)});
+  }
+  for (int id : {ids::kCkbSubdir, ids::kCkbUnicode, ids::kCkbLastAccess}) {
+    look.checks.push_back(CheckStateOf(control(id)));
+  }
+  const auto files = list();
+  look.rows = files.Rows();
+  look.selected = files.SelectedRows();
+  return look;
+}
+
+std::string Describe(const WindowLook& look) {
+  std::ostringstream out;
+  for (const auto& control : look.controls) {
+    out << "  control " << control.id << " \"" << Escaped(control.text) << "\" "
+        << (control.enabled ? "enabled" : "disabled") << ", " << (control.visible ? "visible" : "hidden") << "\n";
+  }
+  out << "  checks:";
+  for (auto check : look.checks) out << " " << check;
+  out << "\n  selected rows:";
+  for (int row : look.selected) out << " " << row;
+  out << "\n" << Describe(look.rows);
+  return out.str();
+}
+
+std::string Describe(const std::vector<std::vector<std::wstring>>& rows) {
+  std::ostringstream out;
+  for (const auto& row : rows) {
+    out << "  [";
+    for (size_t column = 0; column < row.size(); ++column) {
+      out << (column ? " | " : "") << Escaped(row[column]);
+    }
+    out << "]\n";
+  }
+  return out.str();
+}
+
+}  // namespace kestrin::e2e

@@ -1,0 +1,111 @@
+// A scan that lasts a few seconds: the window is locked while it runs and the busy panel says which
+// folder is being read; afterwards every control is as it was.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Design.h"
+#include "Kestrin.h"
+#include "driver/PendingClick.h"
+#include "driver/Screen.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+struct Sample {
+  std::vector<bool> enabled;  // of the direct child controls
+  RECT panel;
+  std::wstring folderShown;
+};
+
+// The enabled state of each control placed directly on the window.
+std::vector<bool> EnabledStates(HWND main) {
+  std::vector<bool> states;
+  for (HWND child : ChildrenOf(main)) states.push_back(IsWindowEnabled(child) != FALSE);
+  return states;
+}
+
+// Whether `shown` names the scanned folder or one below it: "<root>\" or "<root>\folderNNN\..\".
+bool NamesAFolderOfTheTree(const std::wstring& shown, const std::wstring& root) {
+  if (shown.rfind(root + L"\\", 0) != 0 || shown.back() != L'\\') return false;
+  const std::wstring below = shown.substr(root.size() + 1);
+  return below.empty() || below.rfind(L"folder", 0) == 0;
+}
+
+TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfterwards) {
+  Kestrin app;
+  // A state that differs from the start: rows selected (both command buttons enabled) and the
+  // Unicode box checked.
+  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  app.list().Select(0, true);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
+  app.SetChecked(ids::kCkbUnicode, true);
+  const std::vector<bool> enabledBefore = EnabledStates(app.main());
+  ASSERT_EQ(enabledBefore.size(), static_cast<size_t>(kDirectChildCount));
+  const WindowLook lookBefore = app.Look();
+
+  const std::wstring root = FixturePath(L"long");
+  app.SetFolder(root);
+  HWND panel = app.control(ids::kPnlWait);
+  HWND folderLabel = app.control(ids::kLbFolder);
+  std::vector<Sample> samples;
+  size_t panelPixels = 0;
+  size_t panelColourPixels = 0;
+  {
+    PendingClick click(app.control(ids::kBtnScan));
+    WaitFor(
+        [&] {
+          if (click.Done() || !DialogsOf(app.processId()).empty()) return true;
+          if (IsWindowVisible(panel)) {
+            samples.push_back(Sample{EnabledStates(app.main()), RectIn(panel, app.main()), CaptionOf(folderLabel)});
+            if (samples.size() == 5) {
+              const SIZE size = ClientSize(panel);
+              const Capture face = CaptureClient(panel, RECT{0, 0, size.cx, size.cy});
+              panelPixels = face.pixels.size();
+              panelColourPixels = face.Count(AsShown(kBusyPanelColour));
+            }
+          }
+          return false;
+        },
+        kScanPatience);
+    const auto box = WaitForDialog(app.processId(), kScanPatience);
+    ASSERT_TRUE(box) << "the scan of good entries ends with a message box";
+    EXPECT_EQ(box->Message(), L"No problems were detected!");
+
+    // The lock is lifted before the box shows.
+    const WindowLook lookAfter = app.Look();
+    EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
+    EXPECT_FALSE(IsWindowVisible(panel));
+    for (size_t index = 0; index < lookBefore.controls.size(); ++index) {
+      SCOPED_TRACE(lookBefore.controls[index].id);
+      EXPECT_EQ(lookAfter.controls[index].enabled, lookBefore.controls[index].enabled);
+    }
+    EXPECT_EQ(lookAfter.checks, lookBefore.checks);
+    box->Press(L"OK");
+    ASSERT_TRUE(click.WaitDone());
+  }
+
+  ASSERT_GE(samples.size(), 3u) << "the busy panel showed too briefly to be watched; make the tree larger";
+  std::set<std::wstring> foldersShown;
+  for (const auto& sample : samples) {
+    EXPECT_EQ(sample.enabled, std::vector<bool>(kDirectChildCount, false)) << "every direct child is disabled";
+    const SIZE client = ClientSize(app.main());
+    EXPECT_EQ(sample.panel.left, (client.cx - (sample.panel.right - sample.panel.left)) / 2) << "centred";
+    EXPECT_EQ(sample.panel.top, (client.cy - (sample.panel.bottom - sample.panel.top)) / 2) << "centred";
+    if (!sample.folderShown.empty()) {
+      EXPECT_TRUE(NamesAFolderOfTheTree(sample.folderShown, root)) << Narrow(sample.folderShown);
+      foldersShown.insert(sample.folderShown);
+    }
+  }
+  EXPECT_GE(foldersShown.size(), 2u) << "the panel follows the folders being read";
+  EXPECT_GT(panelColourPixels * 2, panelPixels) << "the busy panel is painted in its own colour";
+
+  EXPECT_EQ(app.list().RowCount(), 0);
+  EXPECT_EQ(app.Folder(), root + L"\\");
+  EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
+}
+
+}  // namespace
+}  // namespace kestrin::e2e

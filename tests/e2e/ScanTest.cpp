@@ -1,0 +1,137 @@
+// "Begin Search" on folders a person may type: the fixture of broken entries, folders that cannot
+// be used, and folders with nothing to list.
+#include <gtest/gtest.h>
+
+#include "Design.h"
+#include "FixtureRows.h"
+#include "Kestrin.h"
+#include "driver/Screen.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+constexpr wchar_t kNotUsable[] = L"The specified folder name is not valid, or is not available";
+constexpr wchar_t kNothingFound[] = L"No problems were detected!";
+
+struct OptionsCase {
+  const char* name;
+  ScanOptions options;
+};
+
+class FixtureScan : public testing::TestWithParam<OptionsCase> {
+ protected:
+  Kestrin app;
+};
+
+TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
+  const ScanOptions& options = GetParam().options;
+  app.SetChecked(ids::kCkbSubdir, options.subfolders);
+  app.SetChecked(ids::kCkbUnicode, options.unicode);
+  app.SetChecked(ids::kCkbLastAccess, options.lastAccess);
+
+  const auto box = app.Scan(FixturePath(L"rows"));
+  ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->Message());
+
+  const auto expected = ExpectedFixtureRows(options);
+  const auto rows = app.list().Rows();
+  EXPECT_EQ(rows, expected) << "listed:\n" << Describe(rows) << "expected:\n" << Describe(expected);
+  EXPECT_EQ(app.Folder(), FixturePath(L"rows") + L"\\") << "the folder box gains its backslash";
+  EXPECT_TRUE(HasVisibleStyle(app.control(ids::kLbFolderWarning))) << "a folder was listed";
+  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kPnlWait)));
+  EXPECT_EQ(app.list().SelectedCount(), 0);
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kBtnDelete))) << "no row was selected before the scan";
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kBtnFix)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FixtureScan,
+                         testing::Values(OptionsCase{"AsAtStart", kDefaultOptions},
+                                         OptionsCase{"WithoutSubfolders", {false, false, true}},
+                                         OptionsCase{"WithoutLastAccess", {true, false, false}},
+                                         OptionsCase{"FlaggingUnicode", {true, true, true}}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+class Scan : public testing::Test {
+ protected:
+  Kestrin app;
+};
+
+TEST_F(Scan, KeepsTheBackslashThatTheFolderBoxAlreadyHas) {
+  const std::wstring folder = FixturePath(L"rows") + L"\\";
+  ASSERT_FALSE(app.Scan(folder));
+  EXPECT_EQ(app.Folder(), folder);
+  EXPECT_EQ(app.list().Rows(), ExpectedFixtureRows(kDefaultOptions));
+}
+
+TEST_F(Scan, ReadsAFolderWhosePathHasCharactersWithoutAnAnsiForm) {
+  const std::wstring folder = FixturePath(L"rows\\zzz\u6f22");
+  ASSERT_FALSE(app.Scan(folder));
+  const std::vector<std::vector<std::wstring>> expected{{L"inside2099.txt", L"", L"5  bytes", L"Invalid", L"Invalid",
+                                                         L"Invalid", L"A",
+                                                         ShownShortName(folder + L"\\", L"inside2099.txt"), L""}};
+  EXPECT_EQ(app.list().Rows(), expected);
+  EXPECT_EQ(app.Folder(), folder + L"\\");
+}
+
+TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
+  // "Photos" holds broken files but no broken folder.
+  ASSERT_FALSE(app.Scan(FixturePath(L"rows\\Photos")));
+  ASSERT_EQ(app.list().RowCount(), 2);
+  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kLbFolderWarning)));
+
+  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  HWND warning = app.control(ids::kLbFolderWarning);
+  EXPECT_TRUE(IsWindowVisible(warning));
+  EXPECT_EQ(TextOf(warning), kWarningText);
+
+  ASSERT_FALSE(app.Scan(FixturePath(L"rows\\Photos")));
+  EXPECT_TRUE(IsWindowVisible(warning)) << "the warning stays through later scans";
+
+  // Drawn in red: the strongest red of the label's pixels is pure red, as the text's stems are.
+  const RECT label = RectIn(warning, app.main());
+  const Capture pixels = CaptureClient(app.main(), label);
+  EXPECT_GT(pixels.Count(AsShown(RGB(255, 0, 0))), 20u) << "the warning is drawn in red";
+}
+
+TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
+  // Rows, a selection and enabled command buttons that a refused scan must leave alone.
+  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  app.list().Select(1, true);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
+
+  for (const wchar_t* folder : {L"", L"abc", L"abc\\def", L"D:", L"D:abc", L"Q:\\", L"Q:\\Data"}) {
+    SCOPED_TRACE(Narrow(folder));
+    app.SetFolder(folder);
+    const WindowLook before = app.Look();
+    const auto box = app.Click(ids::kBtnScan, L"Cancel");
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_EQ(box->Message(), kNotUsable);
+    EXPECT_EQ(box->ButtonTexts(), std::vector<std::wstring>{L"Cancel"});
+    const WindowLook after = app.Look();
+    EXPECT_EQ(after, before) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
+  }
+}
+
+TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
+  // What is typed, and what the folder box reads afterwards.
+  const std::wstring empty = FixturePath(L"empty");
+  const std::wstring missing = FixturePath(L"no such folder");
+  for (const auto& scan : {std::pair{empty, empty + L"\\"}, std::pair{missing, missing + L"\\"},
+                           std::pair{missing + L"\\", missing + L"\\"}}) {
+    SCOPED_TRACE(Narrow(scan.first));
+    // The rows of an earlier scan are gone afterwards.
+    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+    ASSERT_GT(app.list().RowCount(), 0);
+
+    const auto box = app.Scan(scan.first);
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_EQ(box->Message(), kNothingFound);
+    EXPECT_EQ(box->ButtonTexts(), std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(app.list().RowCount(), 0);
+    EXPECT_EQ(app.Folder(), scan.second);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin::e2e

@@ -1,0 +1,166 @@
+// The selection of the list and what follows it: the two command buttons, Ctrl+A, the popup menu.
+#include <gtest/gtest.h>
+
+#include "Design.h"
+#include "FixtureRows.h"
+#include "Kestrin.h"
+#include "driver/Input.h"
+#include "driver/PopupMenu.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+class Selection : public testing::Test {
+ protected:
+  bool ButtonsEnabled() const {
+    const bool remove = IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE;
+    const bool fix = IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE;
+    EXPECT_EQ(remove, fix) << "the two command buttons follow the selection together";
+    return remove && fix;
+  }
+  bool WaitForButtons(bool enabled) {
+    return WaitFor([&] { return ButtonsEnabled() == enabled; });
+  }
+  void ScanFixture() {
+    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+    ASSERT_GE(app.list().RowCount(), 3);
+  }
+  POINT RowPoint(int row) const {
+    const RECT rect = app.list().RowRect(row);
+    return POINT{rect.left + 20, (rect.top + rect.bottom) / 2};
+  }
+
+  Kestrin app;
+};
+
+TEST_F(Selection, CtrlATypedInTheFolderBoxSelectsEveryRowAndEnablesBothButtons) {
+  ScanFixture();
+  const std::wstring folder = app.Folder();
+  BringToFront(app.main());
+  ClickToFocus(app.control(ids::kTbFolder));
+  PressChord({VK_CONTROL, 'A'});
+  const auto list = app.list();
+  EXPECT_TRUE(WaitFor([&] { return list.SelectedCount() == list.RowCount(); }))
+      << list.SelectedCount() << " of " << list.RowCount() << " rows selected";
+  EXPECT_TRUE(WaitForButtons(true));
+  EXPECT_EQ(app.Folder(), folder) << "Ctrl+A types nothing into the folder box";
+  EXPECT_EQ(FocusOfThreadOf(app.main()), app.control(ids::kTbFolder));
+}
+
+TEST_F(Selection, CtrlAOnAnEmptyListChangesNothing) {
+  BringToFront(app.main());
+  ClickToFocus(app.control(ids::kTbFolder));
+  const WindowLook before = app.Look();
+  PressChord({VK_CONTROL, 'A'});
+  // Keys are handled in order: once the "x" typed after it has arrived, Ctrl+A has been handled.
+  PressKey('X');
+  ASSERT_TRUE(WaitFor([&] { return app.Folder() == L"x"; })) << Narrow(app.Folder());
+  WindowLook after = app.Look();
+  for (auto& control : after.controls) {
+    if (control.id == ids::kTbFolder) control.text.clear();
+  }
+  EXPECT_EQ(after, before) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
+}
+
+TEST_F(Selection, BothButtonsFollowTheSelectionUntilTheLastRowIsDeselected) {
+  ScanFixture();
+  const auto list = app.list();
+  EXPECT_FALSE(ButtonsEnabled());
+  list.Select(0, true);
+  EXPECT_TRUE(WaitForButtons(true));
+  list.Select(2, true);
+  list.Select(0, false);
+  EXPECT_TRUE(WaitForButtons(true)) << "row 2 is still selected";
+  list.Select(2, false);
+  EXPECT_TRUE(WaitForButtons(false)) << "the last selected row was deselected";
+}
+
+TEST_F(Selection, ClickingARowSelectsItAndCtrlClickingItAgainDeselectsIt) {
+  ScanFixture();
+  const auto list = app.list();
+  BringToFront(app.main());
+  ClickAt(list.window(), RowPoint(1));
+  EXPECT_TRUE(WaitForButtons(true));
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
+  ClickAt(list.window(), RowPoint(2), VK_LBUTTON, {VK_CONTROL});
+  EXPECT_TRUE(WaitFor([&] { return list.SelectedCount() == 2; }));
+  ClickAt(list.window(), RowPoint(1), VK_LBUTTON, {VK_CONTROL});
+  ClickAt(list.window(), RowPoint(2), VK_LBUTTON, {VK_CONTROL});
+  EXPECT_TRUE(WaitForButtons(false));
+  EXPECT_EQ(list.SelectedCount(), 0);
+}
+
+TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsEnabledAfterIt) {
+  ScanFixture();
+  app.list().Select(0, true);
+  ASSERT_TRUE(WaitForButtons(true));
+  ScanFixture();
+  EXPECT_EQ(app.list().SelectedCount(), 0) << "the new rows are not selected";
+  EXPECT_TRUE(ButtonsEnabled()) << "the buttons get back the state they had when the scan began";
+}
+
+TEST_F(Selection, AltSPressesBeginSearch) {
+  BringToFront(app.main());
+  ClickToFocus(app.control(ids::kTbFolder));
+  PressChord({VK_MENU, 'S'});
+  // The folder box is empty, so the scan refuses it at once.
+  const auto box = WaitForDialog(app.processId());
+  ASSERT_TRUE(box) << "Alt+S started no scan";
+  EXPECT_EQ(box->Message(), L"The specified folder name is not valid, or is not available");
+  box->Press(L"Cancel");
+  EXPECT_TRUE(WaitFor([&] { return DialogsOf(app.processId()).empty(); }));
+}
+
+// The popup menu of the list, opened with the right mouse button.
+class PopupMenu : public Selection {
+ protected:
+  std::vector<ProbedMenuItem> RightClick(POINT at) {
+    BringToFront(app.main());
+    ClickAt(app.list().window(), at, VK_RBUTTON);
+    auto items = WaitForPopup(app.processId(), app.probe());
+    EXPECT_TRUE(ClosePopup(app.processId()));
+    if (!items) ADD_FAILURE() << "no popup menu opened";
+    return items.value_or(std::vector<ProbedMenuItem>{});
+  }
+  // Below the last row, where a right click hits no row.
+  POINT EmptyArea() const {
+    const SIZE size = ClientSize(app.list().window());
+    return POINT{size.cx / 2, size.cy - 10};
+  }
+  static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled) {
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kOpeninExplorer1));
+    EXPECT_EQ(items[0].text, L"Find in Explorer");
+    EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kProperties1));
+    EXPECT_EQ(items[1].text, L"Properties");
+    for (const auto& item : items) EXPECT_EQ(item.enabled(), enabled) << Narrow(item.text);
+  }
+};
+
+TEST_F(PopupMenu, OnAnEmptyListHasBothItemsDisabled) { ExpectItems(RightClick(EmptyArea()), false); }
+
+TEST_F(PopupMenu, WithRowsButNoneSelectedHasBothItemsDisabled) {
+  ScanFixture();
+  ExpectItems(RightClick(EmptyArea()), false);
+  EXPECT_EQ(app.list().SelectedCount(), 0);
+}
+
+TEST_F(PopupMenu, OnASelectedRowHasBothItemsEnabled) {
+  ScanFixture();
+  app.list().Select(2, true);
+  ExpectItems(RightClick(RowPoint(2)), true);
+  EXPECT_EQ(app.list().SelectedRows(), std::vector<int>{2}) << "the popup changes nothing in the list";
+}
+
+TEST_F(PopupMenu, FollowsTheSelectionEachTimeItOpens) {
+  ScanFixture();
+  app.list().Select(1, true);
+  ExpectItems(RightClick(RowPoint(1)), true);
+  app.list().Select(1, false);
+  ExpectItems(RightClick(EmptyArea()), false);
+}
+
+}  // namespace
+}  // namespace kestrin::e2e

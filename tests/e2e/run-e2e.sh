@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs one end-to-end test executable under Wine, on the X display of $DISPLAY or, when none
+# answers, on a virtual display of its own.
+#   run-e2e.sh PREFIX DPI TEST.exe [test arguments...]
+# The tests run in a Wine prefix of their own (PREFIX, copied once from the project's prefix), set
+# to DPI pixels per inch: its wineserver serves nobody else, so no other program takes the
+# keyboard focus from the window under test, and the screen setting of the shared prefix is never
+# touched.
+set -euo pipefail
+prefix=$(realpath -m "$1")
+dpi=$2
+shift 2
+
+wine=${KESTRIN_WINE:-/usr/lib/wine/wine64}
+wineserver=$(dirname "$wine")/wineserver
+shared_prefix=${WINEPREFIX:-${KESTRIN_WINEPREFIX:-$HOME/.local/share/kestrin/wineprefix}}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$number_file")"
+  rm -f "$number_file"
+  echo "Started a virtual display (Xvfb) as $DISPLAY."
+fi
+
+if [ ! -f "$prefix/system.reg" ]; then
+  partial=$prefix.partial
+  rm -rf "$prefix" "$partial"
+  if [ -f "$shared_prefix/system.reg" ]; then
+    # Hard links for the system folder, whose programs and libraries Wine only reads, with copies
+    # of its settings files; copies of the rest, without what other programs left in Temp.
+    mkdir -p "$partial"
+    tar -C "$shared_prefix" --exclude=./drive_c/windows --exclude='./drive_c/users/*/Temp/*' -cf - . |
+      tar -C "$partial" -xf -
+    cp -al "$shared_prefix/drive_c/windows" "$partial/drive_c/windows"
+    find "$partial/drive_c/windows" -type f \( -iname '*.ini' -o -iname '*.inf' -o -iname '*.pnf' -o -iname '*.log' \) \
+      -exec cp {} {}.copy \; -exec mv {}.copy {} \;
+  else
+    WINEPREFIX=$partial "$wine" wineboot -i >/dev/null 2>&1
+    WINEPREFIX=$partial "$wineserver" -w
+  fi
+  mv "$partial" "$prefix"
+fi
+
+export WINEPREFIX=$prefix
+# A server left from an earlier run would still draw on the display of that run.
+"$wineserver" -k 2>/dev/null || true
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+KESTRIN_E2E_DPI=$dpi "$wine" "$@"
