@@ -107,5 +107,38 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
 }
 
+TEST(LongScan, AskingToCloseDuringTheScanEndsTheProgramOnlyWhenTheScanHasReturned) {
+  Kestrin app;
+  const std::wstring root = FixturePath(L"long");
+  app.SetFolder(root);
+  HWND panel = app.control(ids::kPnlWait);
+  HWND folderLabel = app.control(ids::kLbFolder);
+  PendingClick click(app.control(ids::kBtnScan));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(panel) && !CaptionOf(folderLabel).empty(); }, kScanPatience));
+
+  // As a click on the window's close box does it.
+  PostMessageW(app.main(), WM_CLOSE, 0, 0);
+  const std::wstring shownAtClose = CaptionOf(folderLabel);
+  bool readOn = false;
+  bool scanEnded = false;
+  const bool ended = WaitFor(
+      [&] {
+        if (app.program().HasEnded()) return true;
+        if (IsWindowVisible(panel)) {
+          readOn = readOn || CaptionOf(folderLabel) != shownAtClose;
+        } else if (IsWindow(panel)) {  // hidden, not gone with the program
+          scanEnded = true;
+        }
+        // The scan may still say that it found nothing; the answer does not matter here.
+        for (HWND dialog : DialogsOf(app.processId())) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return false;
+      },
+      kScanPatience);
+  EXPECT_TRUE(ended) << "the program did not end after the scan";
+  EXPECT_TRUE(readOn) << "the scan went on to further folders after the close was asked for";
+  EXPECT_TRUE(scanEnded) << "the busy panel was hidden before the program ended";
+  EXPECT_EQ(app.program().ExitCode(), 0u);
+}
+
 }  // namespace
 }  // namespace kestrin::e2e

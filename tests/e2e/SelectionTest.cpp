@@ -154,6 +154,20 @@ TEST_F(PopupMenu, OnASelectedRowHasBothItemsEnabled) {
   EXPECT_EQ(app.list().SelectedRows(), std::vector<int>{2}) << "the popup changes nothing in the list";
 }
 
+TEST_F(PopupMenu, OpensFromTheKeyboardOnTheFocusedList) {
+  ScanFixture();
+  BringToFront(app.main());
+  ClickAt(app.list().window(), RowPoint(3));
+  ASSERT_TRUE(WaitFor([&] { return FocusOfThreadOf(app.main()) == app.list().window(); }));
+  ASSERT_EQ(app.list().SelectedRows(), std::vector<int>{3});
+  // Shift+F10 is the keyboard's right click.
+  PressChord({VK_SHIFT, VK_F10});
+  auto items = WaitForPopup(app.processId(), app.probe());
+  EXPECT_TRUE(ClosePopup(app.processId()));
+  ASSERT_TRUE(items) << "Shift+F10 opened no popup menu";
+  ExpectItems(*items, true);
+}
+
 TEST_F(PopupMenu, FollowsTheSelectionEachTimeItOpens) {
   ScanFixture();
   app.list().Select(1, true);
