@@ -21,6 +21,8 @@ kestrin_wine_start() {
   # keeps it out of our process group.
   setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
   sleep 0.3
+  # Start the session's services now, with no terminal or pipe to inherit and hold open.
+  "$KESTRIN_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
 kestrin_wine_stop() {
