@@ -74,7 +74,8 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void folderStarted(const ResultFolder& folder) override {
-    form_.lbFolder.setText(root_ + ToWide(folder.exact));
+    // The folder's own names show in their ANSI form, as the Subfolder column shows them.
+    form_.lbFolder.setText(root_ + ToWide(form_.fs_.fromAnsi(folder.ansi)));
     labelBehind_ = true;
     paintLabelIfDue();
   }
