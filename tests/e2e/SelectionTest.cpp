@@ -1,6 +1,8 @@
 // The selection of the list and what follows it: the two command buttons, Ctrl+A, the popup menu.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Design.h"
 #include "FixtureRows.h"
 #include "Kestrin.h"
@@ -14,14 +16,14 @@ namespace {
 
 class Selection : public testing::Test {
  protected:
-  bool ButtonsEnabled() const {
-    const bool remove = IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE;
-    const bool fix = IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE;
-    EXPECT_EQ(remove, fix) << "the two command buttons follow the selection together";
-    return remove && fix;
+  // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
+  std::pair<bool, bool> Buttons() const {
+    return {IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE,
+            IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE};
   }
+  // The program sets the two buttons one after the other; wait until both show the state.
   bool WaitForButtons(bool enabled) {
-    return WaitFor([&] { return ButtonsEnabled() == enabled; });
+    return WaitFor([&] { return Buttons() == std::pair{enabled, enabled}; });
   }
   void ScanFixture() {
     ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
@@ -38,9 +40,8 @@ class Selection : public testing::Test {
 TEST_F(Selection, CtrlATypedInTheFolderBoxSelectsEveryRowAndEnablesBothButtons) {
   ScanFixture();
   const std::wstring folder = app.Folder();
-  BringToFront(app.main());
   ClickToFocus(app.control(ids::kTbFolder));
-  PressChord({VK_CONTROL, 'A'});
+  PressChord(app.main(), {VK_CONTROL, 'A'});
   const auto list = app.list();
   EXPECT_TRUE(WaitFor([&] { return list.SelectedCount() == list.RowCount(); }))
       << list.SelectedCount() << " of " << list.RowCount() << " rows selected";
@@ -50,12 +51,11 @@ TEST_F(Selection, CtrlATypedInTheFolderBoxSelectsEveryRowAndEnablesBothButtons) 
 }
 
 TEST_F(Selection, CtrlAOnAnEmptyListChangesNothing) {
-  BringToFront(app.main());
   ClickToFocus(app.control(ids::kTbFolder));
   const WindowLook before = app.Look();
-  PressChord({VK_CONTROL, 'A'});
+  PressChord(app.main(), {VK_CONTROL, 'A'});
   // Keys are handled in order: once the "x" typed after it has arrived, Ctrl+A has been handled.
-  PressKey('X');
+  PressKey(app.main(), 'X');
   ASSERT_TRUE(WaitFor([&] { return app.Folder() == L"x"; })) << Narrow(app.Folder());
   WindowLook after = app.Look();
   for (auto& control : after.controls) {
@@ -67,7 +67,7 @@ TEST_F(Selection, CtrlAOnAnEmptyListChangesNothing) {
 TEST_F(Selection, BothButtonsFollowTheSelectionUntilTheLastRowIsDeselected) {
   ScanFixture();
   const auto list = app.list();
-  EXPECT_FALSE(ButtonsEnabled());
+  EXPECT_EQ(Buttons(), std::pair(false, false));
   list.Select(0, true);
   EXPECT_TRUE(WaitForButtons(true));
   list.Select(2, true);
@@ -80,16 +80,18 @@ TEST_F(Selection, BothButtonsFollowTheSelectionUntilTheLastRowIsDeselected) {
 TEST_F(Selection, ClickingARowSelectsItAndCtrlClickingItAgainDeselectsIt) {
   ScanFixture();
   const auto list = app.list();
-  BringToFront(app.main());
+  const auto selectedAre = [&](std::vector<int> rows) { return WaitFor([&] { return list.SelectedRows() == rows; }); };
   ClickAt(list.window(), RowPoint(1));
+  EXPECT_TRUE(selectedAre({1}));
   EXPECT_TRUE(WaitForButtons(true));
-  EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
   ClickAt(list.window(), RowPoint(2), VK_LBUTTON, {VK_CONTROL});
-  EXPECT_TRUE(WaitFor([&] { return list.SelectedCount() == 2; }));
+  EXPECT_TRUE(selectedAre({1, 2}));
   ClickAt(list.window(), RowPoint(1), VK_LBUTTON, {VK_CONTROL});
+  EXPECT_TRUE(selectedAre({2}));
+  EXPECT_EQ(Buttons(), std::pair(true, true));
   ClickAt(list.window(), RowPoint(2), VK_LBUTTON, {VK_CONTROL});
+  EXPECT_TRUE(selectedAre({}));
   EXPECT_TRUE(WaitForButtons(false));
-  EXPECT_EQ(list.SelectedCount(), 0);
 }
 
 TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsEnabledAfterIt) {
@@ -98,13 +100,12 @@ TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsEnabledAfterIt) {
   ASSERT_TRUE(WaitForButtons(true));
   ScanFixture();
   EXPECT_EQ(app.list().SelectedCount(), 0) << "the new rows are not selected";
-  EXPECT_TRUE(ButtonsEnabled()) << "the buttons get back the state they had when the scan began";
+  EXPECT_EQ(Buttons(), std::pair(true, true)) << "the buttons get back the state they had when the scan began";
 }
 
 TEST_F(Selection, AltSPressesBeginSearch) {
-  BringToFront(app.main());
   ClickToFocus(app.control(ids::kTbFolder));
-  PressChord({VK_MENU, 'S'});
+  PressChord(app.main(), {VK_MENU, 'S'});
   // The folder box is empty, so the scan refuses it at once.
   const auto box = WaitForDialog(app.processId());
   ASSERT_TRUE(box) << "Alt+S started no scan";
@@ -117,7 +118,6 @@ TEST_F(Selection, AltSPressesBeginSearch) {
 class PopupMenu : public Selection {
  protected:
   std::vector<ProbedMenuItem> RightClick(POINT at) {
-    BringToFront(app.main());
     ClickAt(app.list().window(), at, VK_RBUTTON);
     auto items = WaitForPopup(app.processId(), app.probe());
     EXPECT_TRUE(ClosePopup(app.processId()));
@@ -156,12 +156,11 @@ TEST_F(PopupMenu, OnASelectedRowHasBothItemsEnabled) {
 
 TEST_F(PopupMenu, OpensFromTheKeyboardOnTheFocusedList) {
   ScanFixture();
-  BringToFront(app.main());
   ClickAt(app.list().window(), RowPoint(3));
   ASSERT_TRUE(WaitFor([&] { return FocusOfThreadOf(app.main()) == app.list().window(); }));
   ASSERT_EQ(app.list().SelectedRows(), std::vector<int>{3});
   // Shift+F10 is the keyboard's right click.
-  PressChord({VK_SHIFT, VK_F10});
+  PressChord(app.main(), {VK_SHIFT, VK_F10});
   auto items = WaitForPopup(app.processId(), app.probe());
   EXPECT_TRUE(ClosePopup(app.processId()));
   ASSERT_TRUE(items) << "Shift+F10 opened no popup menu";

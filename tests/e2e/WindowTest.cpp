@@ -113,7 +113,6 @@ TEST_F(WindowAtStart, PaintsItsFaceInTheButtonFaceColour) {
 }
 
 TEST_F(WindowAtStart, TabMovesTheFocusInTheDesignedOrder) {
-  BringToFront(app.main());
   ClickToFocus(app.control(ids::kTbFolder));
   // The two command buttons are disabled and the busy panel hidden, so Tab passes them by.
   const std::vector<int> expected{ids::kButton1, ids::kCkbSubdir, ids::kCkbUnicode, ids::kCkbLastAccess,
@@ -121,7 +120,7 @@ TEST_F(WindowAtStart, TabMovesTheFocusInTheDesignedOrder) {
   std::vector<int> visited;
   HWND focus = app.control(ids::kTbFolder);
   for (size_t step = 0; step < expected.size(); ++step) {
-    PressKey(VK_TAB);
+    PressKey(app.main(), VK_TAB);
     const HWND before = focus;
     WaitFor([&] { return (focus = FocusOfThreadOf(app.main())) != before; }, Millis{5000});
     visited.push_back(GetDlgCtrlID(focus));

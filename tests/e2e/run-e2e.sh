@@ -57,4 +57,7 @@ export WINEPREFIX=$prefix
 # A server left from an earlier run would still draw on the display of that run.
 "$wineserver" -k 2>/dev/null || true
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+# Wine's own window management: with no window manager on a virtual display, Wine would wait two
+# seconds for each hidden window (a closed message box, the closed program) to be acknowledged.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 KESTRIN_E2E_DPI=$dpi "$wine" "$@"

@@ -38,30 +38,47 @@ void Send(std::vector<INPUT>& inputs) {
 }  // namespace
 
 void BringToFront(HWND topLevel) {
+  // The window must keep the foreground for a moment: while windows come and go, the display may
+  // still hand the focus around.
+  int steadyChecks = 0;
   const bool front = WaitFor([&] {
-    if (GetForegroundWindow() == topLevel) return true;
+    if (GetForegroundWindow() == topLevel) return ++steadyChecks >= 5;
+    steadyChecks = 0;
     SetForegroundWindow(topLevel);
     return false;
   });
   if (!front) throw std::runtime_error("the window does not come to the foreground");
 }
 
-void PressChord(std::initializer_list<WORD> keys) {
+void PressChord(HWND window, std::initializer_list<WORD> keys) {
+  BringToFront(GetAncestor(window, GA_ROOT));
   std::vector<INPUT> inputs;
   for (WORD key : keys) inputs.push_back(KeyInput(key, false));
   for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) inputs.push_back(KeyInput(*key, true));
   Send(inputs);
 }
 
-void PressKey(WORD key) { PressChord({key}); }
+void PressKey(HWND window, WORD key) { PressChord(window, {key}); }
 
 void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD> modifiers) {
+  BringToFront(GetAncestor(window, GA_ROOT));
   POINT screen = client;
   ClientToScreen(window, &screen);
+
+  // The pointer moves first and is given a moment to settle: Wine moves the display's pointer
+  // along, and when it enters a window the display reports its own (empty) keyboard state, which
+  // would take back a modifier key pressed just before.
+  std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE, screen)};
+  Send(move);
+  WaitFor([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+  });
+  Sleep(50);
+
   const bool left = button == VK_LBUTTON;
   std::vector<INPUT> inputs;
   for (WORD key : modifiers) inputs.push_back(KeyInput(key, false));
-  inputs.push_back(MouseInput(MOUSEEVENTF_MOVE, screen));
   inputs.push_back(MouseInput(left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, screen));
   inputs.push_back(MouseInput(left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, screen));
   for (auto key = std::rbegin(modifiers); key != std::rend(modifiers); ++key) inputs.push_back(KeyInput(*key, true));

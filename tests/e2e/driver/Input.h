@@ -9,12 +9,15 @@
 
 namespace kestrin::e2e {
 
-// Brings the window to the foreground; throws when the system refuses.
+// Brings the top-level window to the foreground and waits until it stays there; throws when the
+// system refuses.
 void BringToFront(HWND topLevel);
 
-// Presses the keys in order and releases them in reverse order: {VK_CONTROL, 'A'} is Ctrl+A.
-void PressChord(std::initializer_list<WORD> keys);
-void PressKey(WORD key);
+// Presses the keys in order and releases them in reverse order: {VK_CONTROL, 'A'} is Ctrl+A. The
+// keys go to the window that has the focus in `window`'s top-level window, which is brought to the
+// foreground first.
+void PressChord(HWND window, std::initializer_list<WORD> keys);
+void PressKey(HWND window, WORD key);
 
 // Moves the mouse to a point of the window's client area and clicks the button there
 // (VK_LBUTTON or VK_RBUTTON), holding the modifier keys given.
