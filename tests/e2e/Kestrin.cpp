@@ -60,20 +60,22 @@ void Kestrin::SetChecked(int checkBoxId, bool checked) {
   if (IsChecked(checkBoxId) != checked) throw std::runtime_error("the check box does not change");
 }
 
-std::optional<MessageDialog> Kestrin::Click(int buttonId, const std::wstring& answer, Millis patience) {
+std::optional<ShownBox> Kestrin::Click(int buttonId, const std::wstring& answer, Millis patience) {
   PendingClick click(control(buttonId));
   WaitFor([&] { return click.Done() || !DialogsOf(processId()).empty(); }, patience);
-  std::optional<MessageDialog> box;
+  std::optional<ShownBox> box;
   if (!click.Done()) {
-    box = WaitForDialog(processId(), Millis{1000});
-    if (!box) throw std::runtime_error("the click handler did not return in time");
-    box->Press(answer.empty() ? box->ButtonTexts().at(0) : answer);
+    const auto dialog = WaitForDialog(processId(), Millis{1000});
+    if (!dialog) throw std::runtime_error("the click handler did not return in time");
+    box = ShownBox{dialog->title, dialog->Message(), dialog->ButtonTexts(),
+                   dialog->icon != nullptr ? probe_.IconOf(dialog->icon) : StandardIcon::kNone};
+    dialog->Press(answer.empty() ? box->buttons.at(0) : answer);
   }
   if (!click.WaitDone()) throw std::runtime_error("the click handler did not return after the box was answered");
   return box;
 }
 
-std::optional<MessageDialog> Kestrin::Scan(const std::wstring& folder) {
+std::optional<ShownBox> Kestrin::Scan(const std::wstring& folder) {
   SetFolder(folder);
   return Click(ids::kBtnScan);
 }

@@ -43,6 +43,14 @@ struct WindowLook {
   friend bool operator==(const WindowLook&, const WindowLook&) = default;
 };
 
+// A message box as a person saw it before answering it.
+struct ShownBox {
+  std::wstring title;
+  std::wstring message;
+  std::vector<std::wstring> buttons;
+  StandardIcon icon;
+};
+
 class Kestrin {
  public:
   Kestrin();
@@ -62,10 +70,10 @@ class Kestrin {
   // Clicks the button and waits until its handler has returned. A message box that the handler
   // shows meanwhile is read, answered with the button `answer` (its first button when empty), and
   // given back.
-  std::optional<MessageDialog> Click(int buttonId, const std::wstring& answer = L"", Millis patience = kScanPatience);
+  std::optional<ShownBox> Click(int buttonId, const std::wstring& answer = L"", Millis patience = kScanPatience);
 
   // Types the folder and clicks "Begin Search"; gives back the box that the scan showed, if any.
-  std::optional<MessageDialog> Scan(const std::wstring& folder);
+  std::optional<ShownBox> Scan(const std::wstring& folder);
 
   WindowLook Look() const;
 

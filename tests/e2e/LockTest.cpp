@@ -73,6 +73,7 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
     const auto box = WaitForDialog(app.processId(), kScanPatience);
     ASSERT_TRUE(box) << "the scan of good entries ends with a message box";
     EXPECT_EQ(box->Message(), L"No problems were detected!");
+    EXPECT_EQ(app.probe().IconOf(box->icon), StandardIcon::kInformation);
 
     // The lock is lifted before the box shows.
     const WindowLook lookAfter = app.Look();

@@ -32,7 +32,7 @@ TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
   app.SetChecked(ids::kCkbLastAccess, options.lastAccess);
 
   const auto box = app.Scan(FixturePath(L"rows"));
-  ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->Message());
+  ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->message);
 
   const auto expected = ExpectedFixtureRows(options);
   const auto rows = app.list().Rows();
@@ -106,8 +106,9 @@ TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
     const WindowLook before = app.Look();
     const auto box = app.Click(ids::kBtnScan, L"Cancel");
     ASSERT_TRUE(box) << "no message box";
-    EXPECT_EQ(box->Message(), kNotUsable);
-    EXPECT_EQ(box->ButtonTexts(), std::vector<std::wstring>{L"Cancel"});
+    EXPECT_EQ(box->message, kNotUsable);
+    EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"Cancel"});
+    EXPECT_EQ(box->icon, StandardIcon::kError);
     const WindowLook after = app.Look();
     EXPECT_EQ(after, before) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
   }
@@ -126,8 +127,9 @@ TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
 
     const auto box = app.Scan(scan.first);
     ASSERT_TRUE(box) << "no message box";
-    EXPECT_EQ(box->Message(), kNothingFound);
-    EXPECT_EQ(box->ButtonTexts(), std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(box->message, kNothingFound);
+    EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(box->icon, StandardIcon::kInformation);
     EXPECT_EQ(app.list().RowCount(), 0);
     EXPECT_EQ(app.Folder(), scan.second);
   }

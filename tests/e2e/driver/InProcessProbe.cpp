@@ -108,4 +108,11 @@ ProbedFont InProcessProbe::FontOf(HWND window) {
   return ProbedFont{request.font.lfFaceName, request.font.lfHeight, request.font.lfWeight};
 }
 
+StandardIcon InProcessProbe::IconOf(HWND iconControl) {
+  IconProbeRequest request{};
+  request.control = iconControl;
+  Run("ProbeIcon", &request, sizeof request);
+  return request.icon;
+}
+
 }  // namespace kestrin::e2e

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "probe/ProbeRequests.h"
+
 namespace kestrin::e2e {
 
 struct ProbedMenuItem {
@@ -35,6 +37,8 @@ class InProcessProbe {
   std::vector<ProbedMenuItem> MenuItems(HMENU menu);
   // The font the window draws with; throws when it has none.
   ProbedFont FontOf(HWND window);
+  // Which standard icon an icon control shows.
+  StandardIcon IconOf(HWND iconControl);
 
  private:
   void Run(const char* routine, void* request, size_t size);

@@ -74,6 +74,8 @@ MessageDialog ReadDialog(HWND dialog) {
     const std::wstring className = ClassOf(control);
     if (_wcsicmp(className.c_str(), L"Button") == 0) {
       result.buttons.push_back(DialogButton{control, GetDlgCtrlID(control), TextOf(control)});
+    } else if (_wcsicmp(className.c_str(), L"Static") == 0 && (StyleOf(control) & SS_TYPEMASK) == SS_ICON) {
+      result.icon = control;
     } else if (_wcsicmp(className.c_str(), L"Static") == 0) {
       std::wstring text = TextOf(control);
       if (!text.empty()) result.texts.push_back(std::move(text));

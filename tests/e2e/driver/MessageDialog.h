@@ -21,8 +21,10 @@ struct DialogButton {
 struct MessageDialog {
   HWND window = nullptr;
   std::wstring title;
-  // The texts of the box's static controls, in window order, without empty ones (the icon).
+  // The texts of the box's static controls, in window order, without empty ones.
   std::vector<std::wstring> texts;
+  // The control that shows the box's icon, if any.
+  HWND icon = nullptr;
   std::vector<DialogButton> buttons;
 
   // All texts joined by line breaks.

@@ -1,12 +1,48 @@
 // A library that the test driver loads into the program under test, to read what Wine does not
 // let another process read: its menus and its fonts are objects of that process alone. Each
 // export is a thread procedure that fills the request record it is given.
+#include <vector>
+
 #include "probe/ProbeRequests.h"
 
 using kestrin::e2e::FontProbeRequest;
+using kestrin::e2e::IconProbeRequest;
 using kestrin::e2e::kMaxItemText;
 using kestrin::e2e::kMaxProbedItems;
 using kestrin::e2e::MenuProbeRequest;
+using kestrin::e2e::StandardIcon;
+
+namespace {
+
+// The icon's pixels, drawn at the given size over white.
+std::vector<DWORD> Pixels(HICON icon, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<DWORD> pixels;
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    pixels.assign(first, first + width * height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  return pixels;
+}
+
+}  // namespace
 
 extern "C" __declspec(dllexport) DWORD WINAPI ProbeMenu(void* param) {
   auto* request = static_cast<MenuProbeRequest*>(param);
@@ -33,6 +69,41 @@ extern "C" __declspec(dllexport) DWORD WINAPI ProbeFont(void* param) {
   if (SendMessageTimeoutW(request->window, WM_GETFONT, 0, 0, SMTO_NORMAL, 10000, &font) && font != 0 &&
       GetObjectW(reinterpret_cast<HFONT>(font), sizeof request->font, &request->font) == sizeof request->font) {
     request->hasFont = 1;
+  }
+  return 0;
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI ProbeIcon(void* param) {
+  auto* request = static_cast<IconProbeRequest*>(param);
+  request->icon = StandardIcon::kNone;
+  DWORD_PTR shown = 0;
+  if (!SendMessageTimeoutW(request->control, STM_GETICON, 0, 0, SMTO_NORMAL, 10000, &shown) || shown == 0) return 0;
+  const auto icon = reinterpret_cast<HICON>(shown);
+  ICONINFO parts{};
+  if (!GetIconInfo(icon, &parts)) return 0;
+  BITMAP mask{};
+  GetObjectW(parts.hbmMask, sizeof mask, &mask);
+  const int width = mask.bmWidth;
+  const int height = parts.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+  if (parts.hbmColor != nullptr) DeleteObject(parts.hbmColor);
+  DeleteObject(parts.hbmMask);
+
+  // The program may have loaded the icon in any way; what counts is the picture it shows.
+  const std::vector<DWORD> picture = Pixels(icon, width, height);
+  request->icon = StandardIcon::kOther;
+  const struct {
+    const wchar_t* resource;
+    StandardIcon icon;
+  } standards[] = {{IDI_ERROR, StandardIcon::kError},
+                   {IDI_INFORMATION, StandardIcon::kInformation},
+                   {IDI_WARNING, StandardIcon::kWarning},
+                   {IDI_QUESTION, StandardIcon::kQuestion}};
+  for (const auto& standard : standards) {
+    auto system = static_cast<HICON>(LoadImageW(nullptr, standard.resource, IMAGE_ICON, width, height, LR_SHARED));
+    if (system != nullptr && Pixels(system, width, height) == picture) {
+      request->icon = standard.icon;
+      break;
+    }
   }
   return 0;
 }

@@ -27,4 +27,12 @@ struct FontProbeRequest {
   LOGFONTW font;    // out
 };
 
+// ProbeIcon: which of the system's standard icons an icon control shows.
+enum class StandardIcon : int32_t { kNone, kOther, kError, kInformation, kWarning, kQuestion };
+
+struct IconProbeRequest {
+  HWND control;       // in: a static control with the SS_ICON style
+  StandardIcon icon;  // out
+};
+
 }  // namespace kestrin::e2e
