@@ -34,6 +34,12 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   echo "Started a virtual display (Xvfb) as $DISPLAY."
 fi
 
+# A prefix copied before Wine last updated the project's prefix is made again: Wine would update
+# it in place, through the hard links.
+if [ -f "$prefix/system.reg" ] && [ -f "$shared_prefix/.update-timestamp" ] &&
+  ! cmp -s "$prefix/.update-timestamp" "$shared_prefix/.update-timestamp"; then
+  rm -rf "$prefix"
+fi
 if [ ! -f "$prefix/system.reg" ]; then
   partial=$prefix.partial
   rm -rf "$prefix" "$partial"
@@ -60,4 +66,7 @@ export WINEPREFIX=$prefix
 # Wine's own window management: with no window manager on a virtual display, Wine would wait two
 # seconds for each hidden window (a closed message box, the closed program) to be acknowledged.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# The server and the desktop started for these changes read the old settings; start anew.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
 KESTRIN_E2E_DPI=$dpi "$wine" "$@"
