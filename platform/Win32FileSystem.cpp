@@ -62,7 +62,10 @@ class PlainSearch final : public DirectorySearch {
 // identity on the way.
 class HandleSearch final : public DirectorySearch {
  public:
-  static constexpr DWORD kBufferBytes = 64 * 1024;
+  // A whole folder of a few thousand entries in one call. Some network redirectors refuse more
+  // than 64 KB a call; a refused first call is asked again with that.
+  static constexpr DWORD kBufferBytes = 256 * 1024;
+  static constexpr DWORD kNetworkBufferBytes = 64 * 1024;
 
   static std::unique_ptr<HandleSearch> open(const WideString& folder, FindData& first) {
     FileHandle handle(CreateFileW(Arg(folder), FILE_LIST_DIRECTORY | SYNCHRONIZE,
@@ -112,15 +115,20 @@ class HandleSearch final : public DirectorySearch {
       : handle_(std::move(handle)), buffer_(new std::uint64_t[kBufferBytes / sizeof(std::uint64_t)]) {}
 
   bool fill() {
-    if (!GetFileInformationByHandleEx(handle_.get(), FileIdBothDirectoryInfo, buffer_.get(), kBufferBytes)) {
-      return false;
+    if (!GetFileInformationByHandleEx(handle_.get(), FileIdBothDirectoryInfo, buffer_.get(), bufferBytes_)) {
+      if (filled_ || bufferBytes_ == kNetworkBufferBytes || GetLastError() != ERROR_INVALID_PARAMETER) return false;
+      bufferBytes_ = kNetworkBufferBytes;
+      return fill();
     }
+    filled_ = true;
     current_ = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer_.get());
     return true;
   }
 
   FileHandle handle_;
   std::unique_ptr<std::uint64_t[]> buffer_;  // 8-byte aligned, as the records need
+  DWORD bufferBytes_ = kBufferBytes;
+  bool filled_ = false;
   const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;
 };
 
