@@ -23,6 +23,8 @@ cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   number_file=$(mktemp)
@@ -62,11 +64,16 @@ fi
 export WINEPREFIX=$prefix
 # A server left from an earlier run would still draw on the display of that run.
 "$wineserver" -k 2>/dev/null || true
-"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
 # Wine's own window management: with no window manager on a virtual display, Wine would wait two
 # seconds for each hidden window (a closed message box, the closed program) to be acknowledged.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 # The server and the desktop started for these changes read the old settings; start anew.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
-KESTRIN_E2E_DPI=$dpi "$wine" "$@"
+# The session's services start now, with no pipe of ctest's to inherit and hold open.
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+
+# In the background, so that a signal from ctest (its timeout) reaches the clean-up at once.
+KESTRIN_E2E_DPI=$dpi "$wine" "$@" </dev/null &
+wait $!
