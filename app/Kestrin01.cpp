@@ -8,6 +8,7 @@
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
+#include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
@@ -56,6 +57,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void scanStarted(const WideString& root) override {
+    form_.scanning_ = true;
     focus_ = GetFocus();
     lockState_ = LockControls(form_.handle());
     locked_ = true;
@@ -108,6 +110,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     showRows();
     form_.pnlWait.setVisible(false);
     RestoreControls(form_.handle(), lockState_);
+    form_.scanning_ = false;
     waitCursor_.reset();
     if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
   }
@@ -213,7 +216,14 @@ std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
   return ToWide(fs_.fromAnsi(table_.text(row, static_cast<Column>(column), fs_)));
 }
 
+void TfrmKestrin::showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
+                                       const std::vector<std::size_t>& removedRows) {
+  lvFiles.resetRows(table_.size(), KeptSelection(selectedBefore, removedRows));
+}
+
 void TfrmKestrin::btnScanClick() {
+  // A click that Windows queued before the lock took the button can arrive during the scan's pumps.
+  if (scanning_) return;
   const ScanOptions options{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()};
   const WideString folder = FromWide(tbFolder.text());
   ScanProgress progress(*this);
@@ -231,28 +241,38 @@ void TfrmKestrin::Button1Click() {
   if (BrowseForFolder(handle(), folder, L"Select folder...")) tbFolder.setText(folder);
 }
 
-void TfrmKestrin::btnDeleteClick() {}
+void TfrmKestrin::btnDeleteClick() {
+  if (scanning_) return;
+}
 
-void TfrmKestrin::btnFixClick() {}
+void TfrmKestrin::btnFixClick() {
+  if (scanning_) return;
+}
 
 void TfrmKestrin::FormKeyPress(wchar_t& key) {
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
-  if (key == 1 && lvFiles.rowCount() > 0) lvFiles.selectAll();
+  if (key == 1 && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
 }
 
-void TfrmKestrin::OpeninExplorer1Click() {}
+void TfrmKestrin::OpeninExplorer1Click() {
+  if (scanning_) return;
+}
 
 void TfrmKestrin::pmFilePopup() {
-  const bool rowSelected = lvFiles.selectedCount() > 0;
+  const bool rowSelected = !scanning_ && lvFiles.selectedCount() > 0;
   OpeninExplorer1.setEnabled(rowSelected);
   Properties1.setEnabled(rowSelected);
 }
 
 void TfrmKestrin::lvFilesSelectItem() {
+  // The scan empties the list while the buttons are locked; their state comes back with the lock.
+  if (scanning_) return;
   EnableGroup(lvFiles.selectedCount() > 0, {btnDelete.handle(), btnFix.handle()});
 }
 
-void TfrmKestrin::Properties1Click() {}
+void TfrmKestrin::Properties1Click() {
+  if (scanning_) return;
+}
 
 namespace {
 struct ItemListDeleter {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Win32FileSystem.h"
 #include "scan/ResultTable.h"
@@ -57,9 +58,18 @@ class TfrmKestrin : public ui::Form {
   // scan that passed its volume probe.
   const WideString& FScanRoot() const { return table_.root(); }
   std::wstring cellText(std::size_t row, int column);
+  // After a command removed `removedRows` from the table (both lists ascending, as indices from
+  // before the command): the list shows the rows that stayed, told its new count once; the rows
+  // that were selected and stayed are selected again, and the buttons follow the selection.
+  void showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
+                            const std::vector<std::size_t>& removedRows);
 
   Win32FileSystem fs_;
   ResultTable table_;  // the list's rows: the list view only shows them
+  // True while a scan runs. The scan lets the window handle its messages, and the lock can be got
+  // round (a control that had the focus is disabled, so the focus lands on the form, where Ctrl+A
+  // still reaches the list): while this is set no handler enables a button or starts a command.
+  bool scanning_ = false;
 };
 
 // The main window, owned by the application object.

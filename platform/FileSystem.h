@@ -96,6 +96,36 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+// The outcome of a call that can fail: success, or the error code the system gave for the failure.
+// The binding captures the code right at the failed call, so nothing that runs afterwards (a handle
+// closed, a buffer freed) can change it before a row's Notes are written.
+class [[nodiscard]] CallResult {
+ public:
+  static constexpr CallResult Success() { return CallResult(true, 0); }
+  static constexpr CallResult Failure(std::uint32_t error) { return CallResult(false, error); }
+
+  constexpr explicit operator bool() const { return ok_; }
+  // The failed call's error code; 0 after a success.
+  constexpr std::uint32_t error() const { return error_; }
+
+ private:
+  constexpr CallResult(bool ok, std::uint32_t error) : ok_(ok), error_(error) {}
+  bool ok_;
+  std::uint32_t error_;
+};
+
+// What a call opened, or, when it could not open anything, the error code of the failure.
+template <class T>
+struct [[nodiscard]] Opened {
+  std::unique_ptr<T> object;
+  std::uint32_t error = 0;
+
+  static Opened Failure(std::uint32_t code) { return Opened{nullptr, code}; }
+  explicit operator bool() const { return object != nullptr; }
+  T* operator->() const { return object.get(); }
+  T& operator*() const { return *object; }
+};
+
 // An open directory search; destroying it closes the search.
 class DirectorySearch {
  public:
@@ -119,8 +149,9 @@ class TimestampFile {
   TimestampFile& operator=(const TimestampFile&) = delete;
   virtual ~TimestampFile() = default;
 
-  virtual bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) = 0;
-  virtual bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) = 0;
+  // GetFileTime and SetFileTime, the three times in their Win32 order.
+  virtual CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) = 0;
+  virtual CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) = 0;
 };
 
 // How the user's locale writes dates and numbers.
@@ -144,9 +175,8 @@ class FileSystem {
   // GetVolumeInformation of a root ("C:\" or "\\server\share\"); false when the volume does not answer.
   virtual bool volumeInformation(WideView root, VolumeFacts& facts) = 0;
 
-  // FindFirstFileW: the first entry goes into `data`; null (with the last error set) when nothing
-  // can be listed.
-  virtual std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) = 0;
+  // FindFirstFileW: the first entry goes into `data`; the error code when nothing can be listed.
+  virtual Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) = 0;
 
   // FileTimeToSystemTime, with no time-zone shift; false when the value cannot be converted.
   virtual bool fileTimeToSystemTime(FileTime time, SystemTime& out) = 0;
@@ -157,19 +187,15 @@ class FileSystem {
   // GetTickCount: milliseconds since start-up, wrapping at 2^32.
   virtual std::uint32_t tickCount() = 0;
 
-  // CreateFileW with read and write access, sharing write only, on an existing entry; null (with
-  // the last error set) when it cannot be opened.
-  virtual std::unique_ptr<TimestampFile> openForTimestamps(WideView path) = 0;
+  // CreateFileW with read and write access, sharing write only, on an existing entry.
+  virtual Opened<TimestampFile> openForTimestamps(WideView path) = 0;
 
   // MoveFileW.
-  virtual bool moveFile(WideView from, WideView to) = 0;
-  // MoveFileExW; the last error kCallNotImplemented marks a platform without it.
-  virtual bool moveFileEx(WideView from, WideView to, std::uint32_t flags) = 0;
+  virtual CallResult moveFile(WideView from, WideView to) = 0;
+  // MoveFileExW; the error kCallNotImplemented marks a platform without it.
+  virtual CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) = 0;
   // DeleteFileW.
-  virtual bool deleteFile(WideView path) = 0;
-
-  // GetLastError: the code of the last failed call, to be read right after it.
-  virtual std::uint32_t lastError() = 0;
+  virtual CallResult deleteFile(WideView path) = 0;
   // GetVersionEx's dwPlatformId.
   virtual std::uint32_t platformId() = 0;
 

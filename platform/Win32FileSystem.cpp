@@ -24,6 +24,9 @@ FileTime FromWin32(const FILETIME& time) {
 }
 FileTime FromLarge(const LARGE_INTEGER& time) { return FileTime{static_cast<std::uint64_t>(time.QuadPart)}; }
 
+// A call's result with its error code, read before anything else can run: pass the call itself.
+CallResult Checked(BOOL succeeded) { return succeeded ? CallResult::Success() : CallResult::Failure(GetLastError()); }
+
 void AssignWide(WideString& target, const wchar_t* text, std::size_t count) {
   target.resize(count);
   if (count) std::memcpy(target.data(), text, count * sizeof(wchar_t));
@@ -67,22 +70,22 @@ class HandleSearch final : public DirectorySearch {
   static constexpr DWORD kBufferBytes = 256 * 1024;
   static constexpr DWORD kNetworkBufferBytes = 64 * 1024;
 
-  static std::unique_ptr<HandleSearch> open(const WideString& folder, FindData& first) {
+  static Opened<DirectorySearch> open(const WideString& folder, FindData& first) {
     FileHandle handle(CreateFileW(Arg(folder), FILE_LIST_DIRECTORY | SYNCHRONIZE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) {
+      const DWORD error = GetLastError();
       // FindFirstFileW names a missing folder in the pattern a missing path, whichever part is missing.
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
-      return nullptr;
+      return Opened<DirectorySearch>::Failure(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
     }
     auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle)));
     if (!search->next(first)) {
+      const DWORD error = GetLastError();
       // FindFirstFileW reports a folder with no entry at all as "file not found".
-      if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
+      return Opened<DirectorySearch>::Failure(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
     }
-    return search;
+    return Opened<DirectorySearch>{std::move(search)};
   }
 
   bool next(FindData& data) override {
@@ -135,17 +138,18 @@ class HandleSearch final : public DirectorySearch {
 class Win32TimestampFile final : public TimestampFile {
  public:
   explicit Win32TimestampFile(FileHandle handle) : handle_(std::move(handle)) {}
-  bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
+  CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
     FILETIME c, a, w;
-    if (!GetFileTime(handle_.get(), &c, &a, &w)) return false;
+    const CallResult result = Checked(GetFileTime(handle_.get(), &c, &a, &w));
+    if (!result) return result;
     creation = FromWin32(c);
     lastAccess = FromWin32(a);
     lastWrite = FromWin32(w);
-    return true;
+    return result;
   }
-  bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+  CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
     const FILETIME c = ToWin32(creation), a = ToWin32(lastAccess), w = ToWin32(lastWrite);
-    return SetFileTime(handle_.get(), &c, &a, &w) != 0;
+    return Checked(SetFileTime(handle_.get(), &c, &a, &w));
   }
 
  private:
@@ -183,15 +187,15 @@ bool Win32FileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
   return true;
 }
 
-std::unique_ptr<DirectorySearch> Win32FileSystem::findFirstPlain(WideView pattern, FindData& data) {
+Opened<DirectorySearch> Win32FileSystem::findFirstPlain(WideView pattern, FindData& data) {
   WIN32_FIND_DATAW record{};
   FindHandle handle(FindFirstFileW(Arg(Terminated(pattern)), &record));
-  if (!handle) return nullptr;
+  if (!handle) return Opened<DirectorySearch>::Failure(GetLastError());
   FromFindData(record, data);
-  return std::make_unique<PlainSearch>(std::move(handle));
+  return Opened<DirectorySearch>{std::make_unique<PlainSearch>(std::move(handle))};
 }
 
-std::unique_ptr<DirectorySearch> Win32FileSystem::findFirst(WideView pattern, FindData& data) {
+Opened<DirectorySearch> Win32FileSystem::findFirst(WideView pattern, FindData& data) {
   // "*.*" lists everything in a folder; that is the one pattern the fast read stands in for.
   constexpr WideView kAll = u"*.*";
   if (pattern.size() > kAll.size() && pattern.ends_with(kAll) && pattern[pattern.size() - 4] == u'\\') {
@@ -225,24 +229,22 @@ SystemTime Win32FileSystem::localTime() {
 
 std::uint32_t Win32FileSystem::tickCount() { return GetTickCount(); }
 
-std::unique_ptr<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
+Opened<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
   FileHandle handle(CreateFileW(Arg(Terminated(path)), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
-  if (!handle) return nullptr;
-  return std::make_unique<Win32TimestampFile>(std::move(handle));
+  if (!handle) return Opened<TimestampFile>::Failure(GetLastError());
+  return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
 }
 
-bool Win32FileSystem::moveFile(WideView from, WideView to) {
-  return MoveFileW(Arg(Terminated(from)), Arg(Terminated(to))) != 0;
+CallResult Win32FileSystem::moveFile(WideView from, WideView to) {
+  return Checked(MoveFileW(Arg(Terminated(from)), Arg(Terminated(to))));
 }
 
-bool Win32FileSystem::moveFileEx(WideView from, WideView to, std::uint32_t flags) {
-  return MoveFileExW(Arg(Terminated(from)), Arg(Terminated(to)), flags) != 0;
+CallResult Win32FileSystem::moveFileEx(WideView from, WideView to, std::uint32_t flags) {
+  return Checked(MoveFileExW(Arg(Terminated(from)), Arg(Terminated(to)), flags));
 }
 
-bool Win32FileSystem::deleteFile(WideView path) { return DeleteFileW(Arg(Terminated(path))) != 0; }
-
-std::uint32_t Win32FileSystem::lastError() { return GetLastError(); }
+CallResult Win32FileSystem::deleteFile(WideView path) { return Checked(DeleteFileW(Arg(Terminated(path)))); }
 
 std::uint32_t Win32FileSystem::platformId() {
   OSVERSIONINFOW info{};

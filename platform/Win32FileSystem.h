@@ -10,23 +10,22 @@ class Win32FileSystem final : public FileSystem {
   Win32FileSystem();
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
-  std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
   bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override;
   std::uint32_t tickCount() override;
-  std::unique_ptr<TimestampFile> openForTimestamps(WideView path) override;
-  bool moveFile(WideView from, WideView to) override;
-  bool moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
-  bool deleteFile(WideView path) override;
-  std::uint32_t lastError() override;
+  Opened<TimestampFile> openForTimestamps(WideView path) override;
+  CallResult moveFile(WideView from, WideView to) override;
+  CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
+  CallResult deleteFile(WideView path) override;
   std::uint32_t platformId() override;
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }
 
   // FindFirstFileW itself, for comparing the fast directory read with the plain search.
-  static std::unique_ptr<DirectorySearch> findFirstPlain(WideView pattern, FindData& data);
+  static Opened<DirectorySearch> findFirstPlain(WideView pattern, FindData& data);
 
  private:
   FormatSettings settings_;

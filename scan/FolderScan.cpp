@@ -66,7 +66,7 @@ class Scan {
     observer_.folderStarted(head.folder);
     headIndex_.reset();
     currentYear_ = fs_.localTime().year;
-    auto search = fs_.findFirst(SearchPattern(table_.root() + head.folder.exact), data_);
+    const auto search = fs_.findFirst(SearchPattern(table_.root() + head.folder.exact), data_);
     if (!search) return;
     // Only a link can lead back to a folder this scan has read already; reading that folder again
     // would never end.

@@ -67,6 +67,22 @@ std::uint32_t ResultTable::addFolder(ResultFolder folder) {
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
+void ResultTable::removeRows(const std::vector<std::size_t>& ascendingIndices) {
+  // Each row moves at most once, to its final place: erasing the rows one by one would move the
+  // whole tail for every removed row.
+  auto removed = ascendingIndices.begin();
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    if (removed != ascendingIndices.end() && *removed == index) {
+      ++removed;
+      continue;
+    }
+    if (kept != index) rows_[kept] = std::move(rows_[index]);
+    ++kept;
+  }
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+}
+
 AnsiString ResultTable::text(std::size_t index, Column column, FileSystem& fs) const {
   const ResultRow& r = rows_[index];
   switch (column) {

@@ -93,7 +93,9 @@ class ResultTable {
 
   std::uint32_t addFolder(ResultFolder folder);
   void add(ResultRow row) { rows_.push_back(std::move(row)); }
-  void erase(std::size_t index) { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index)); }
+  // Removes the rows at `ascendingIndices` (strictly ascending, each below size()) in one pass;
+  // the rows that stay keep their order.
+  void removeRows(const std::vector<std::size_t>& ascendingIndices);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }

@@ -64,6 +64,36 @@ std::optional<std::size_t> ReportListView::firstSelected() const {
   return static_cast<std::size_t>(index);
 }
 
+std::vector<std::size_t> ReportListView::selectedRows() const {
+  std::vector<std::size_t> rows;
+  rows.reserve(selectedCount());
+  for (LRESULT index = -1;;) {
+    index = SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(index), LVNI_SELECTED);
+    if (index < 0) break;
+    rows.push_back(static_cast<std::size_t>(index));
+  }
+  return rows;
+}
+
+void ReportListView::resetRows(std::size_t count, const std::vector<std::size_t>& rows) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  quietSelection_ = true;
+  SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+  // An owner-data list keeps its selection by index: clear it before the rows move up.
+  item.state = 0;
+  SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+  item.state = LVIS_SELECTED;
+  for (const std::size_t row : rows) {
+    SendMessageW(handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(handle(), nullptr, TRUE);
+  quietSelection_ = false;
+  if (onSelectItem) onSelectItem();
+}
+
 void ReportListView::fillText(NMLVDISPINFOW& info) const {
   LVITEMW& item = info.item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
@@ -105,7 +135,7 @@ LRESULT ReportListView::notify(const NMHDR& header) {
       // Item -1 is the whole list at once (select all, deselect all).
       const bool selectionChanged = (change.uChanged & LVIF_STATE) &&
                                     (change.iItem == -1 || ((change.uOldState ^ change.uNewState) & LVIS_SELECTED));
-      if (selectionChanged && onSelectItem) onSelectItem();
+      if (selectionChanged && onSelectItem && !quietSelection_) onSelectItem();
       return 0;
     }
     case LVN_ODFINDITEMW:
@@ -116,7 +146,7 @@ LRESULT ReportListView::notify(const NMHDR& header) {
     case LVN_ODSTATECHANGED: {
       // A range of rows changed at once (shift-click, drag selection).
       const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
-      if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) && onSelectItem) onSelectItem();
+      if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) && onSelectItem && !quietSelection_) onSelectItem();
       return 0;
     }
     default:

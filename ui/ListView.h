@@ -45,6 +45,11 @@ class ReportListView : public Control {
   std::size_t selectedCount() const;
   void selectAll();
   std::optional<std::size_t> firstSelected() const;
+  // The selected rows, in ascending order.
+  std::vector<std::size_t> selectedRows() const;
+  // Sets the row count to `count` and selects exactly `rows` (ascending, each below `count`), with
+  // one repaint and one selection notice however many rows change.
+  void resetRows(std::size_t count, const std::vector<std::size_t>& rows);
 
   LRESULT notify(const NMHDR& header) override;
   void dpiChanged(UINT dpi, HFONT font) override;
@@ -55,6 +60,7 @@ class ReportListView : public Control {
   LRESULT findRow(const NMLVFINDITEMW& find) const;
 
   std::vector<ListColumn> columns_;
+  bool quietSelection_ = false;  // changes made by resetRows: it sends one notice at the end
 };
 
 }  // namespace kestrin::ui

@@ -117,19 +117,19 @@ class FakeFileSystem::OpenFile final : public TimestampFile {
     ++fs_.openHandles_;
   }
   ~OpenFile() override { --fs_.openHandles_; }
-  bool getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
-    if (fs_.failing(Op::GetTimes, path_)) return false;
+  CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
+    if (const auto error = fs_.failing(Op::GetTimes, path_)) return CallResult::Failure(*error);
     creation = entry_.creation;
     lastAccess = entry_.lastAccess;
     lastWrite = entry_.lastWrite;
-    return true;
+    return CallResult::Success();
   }
-  bool setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
-    if (fs_.failing(Op::SetTimes, path_)) return false;
+  CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+    if (const auto error = fs_.failing(Op::SetTimes, path_)) return CallResult::Failure(*error);
     entry_.creation = creation;
     entry_.lastAccess = lastAccess;
     entry_.lastWrite = lastWrite;
-    return true;
+    return CallResult::Success();
   }
 
  private:
@@ -256,15 +256,12 @@ void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) 
   failures_.emplace_back(op, StripPrefix(path), error);
 }
 
-bool FakeFileSystem::failing(Op op, WideView path) {
+std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) const {
   const WideString plain = StripPrefix(path);
   for (const auto& [failOp, failPath, error] : failures_) {
-    if (failOp == op && (failPath.empty() || SameName(failPath, plain))) {
-      lastError_ = error;
-      return true;
-    }
+    if (failOp == op && (failPath.empty() || SameName(failPath, plain))) return error;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
@@ -276,19 +273,16 @@ bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
       return true;
     }
   }
-  return fail(err::kPathNotFound);
+  return false;
 }
 
-std::unique_ptr<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& data) {
+Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& data) {
   searchedPatterns_.emplace_back(pattern);
   WideString folderPath(pattern);
   if (folderPath.size() >= 3 && folderPath.ends_with(u"*.*")) folderPath.resize(folderPath.size() - 3);
-  if (failing(Op::FindFirst, folderPath)) return nullptr;
+  if (const auto error = failing(Op::FindFirst, folderPath)) return Opened<DirectorySearch>::Failure(*error);
   Entry* folder = resolve(find(folderPath));
-  if (!folder || !folder->isFolder()) {
-    fail(err::kPathNotFound);
-    return nullptr;
-  }
+  if (!folder || !folder->isFolder()) return Opened<DirectorySearch>::Failure(err::kPathNotFound);
   std::vector<FindData> entries;
   const bool isVolumeRoot = std::any_of(volumes_.begin(), volumes_.end(),
                                         [&](const auto& v) { return v.second.second.get() == folder; });
@@ -299,16 +293,13 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, Fin
     entries.back().attributes = attr::kDirectory;
   }
   for (const auto& child : folder->children) entries.push_back(ToFindData(*child, child->name));
-  if (entries.empty()) {
-    fail(err::kFileNotFound);
-    return nullptr;
-  }
+  if (entries.empty()) return Opened<DirectorySearch>::Failure(err::kFileNotFound);
   data = entries.front();
-  return std::make_unique<Search>(*this, std::move(entries), FolderId{1, 0, folder->id});
+  return Opened<DirectorySearch>{std::make_unique<Search>(*this, std::move(entries), FolderId{1, 0, folder->id})};
 }
 
 bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
-  if (time.value >= 0x8000'0000'0000'0000ull) return fail(87);
+  if (time.value >= 0x8000'0000'0000'0000ull) return false;
   std::int64_t days = static_cast<std::int64_t>(time.value / kTicksPerDay);
   std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
   SystemTime st;
@@ -338,61 +329,58 @@ bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
 bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
   if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
       t.day > MonthDays(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) {
-    return fail(87);
+    return false;
   }
   out = MakeFileTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds);
   return true;
 }
 
-std::unique_ptr<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
-  if (failing(Op::Open, path)) return nullptr;
+Opened<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
+  if (const auto error = failing(Op::Open, path)) return Opened<TimestampFile>::Failure(*error);
   Entry* entry = find(path);
-  if (!entry) {
-    fail(err::kFileNotFound);
-    return nullptr;
-  }
-  return std::make_unique<OpenFile>(*this, *entry, WideString(path));
+  if (!entry) return Opened<TimestampFile>::Failure(err::kFileNotFound);
+  return Opened<TimestampFile>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
 }
 
-bool FakeFileSystem::moveFile(WideView from, WideView to) {
-  if (failing(Op::Move, from)) return false;
+CallResult FakeFileSystem::moveFile(WideView from, WideView to) {
+  if (const auto error = failing(Op::Move, from)) return CallResult::Failure(*error);
   WideString fromName, toName;
   Entry* fromParent = parentOf(from, fromName);
   Entry* toParent = parentOf(to, toName);
-  if (!fromParent || !toParent) return fail(err::kPathNotFound);
-  if (toName.empty()) return fail(err::kInvalidName);
+  if (!fromParent || !toParent) return CallResult::Failure(err::kPathNotFound);
+  if (toName.empty()) return CallResult::Failure(err::kInvalidName);
   auto it = std::find_if(fromParent->children.begin(), fromParent->children.end(),
                          [&](const auto& c) { return SameName(c->name, fromName); });
-  if (it == fromParent->children.end()) return fail(err::kFileNotFound);
+  if (it == fromParent->children.end()) return CallResult::Failure(err::kFileNotFound);
   const bool sameEntry = fromParent == toParent && SameName(fromName, toName);
   if (!sameEntry && std::any_of(toParent->children.begin(), toParent->children.end(),
                                 [&](const auto& c) { return SameName(c->name, toName); })) {
-    return fail(err::kAlreadyExists);
+    return CallResult::Failure(err::kAlreadyExists);
   }
   std::unique_ptr<Entry> moved = std::move(*it);
   fromParent->children.erase(it);
   moved->name = toName;
   toParent->children.push_back(std::move(moved));
-  return true;
+  return CallResult::Success();
 }
 
-bool FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t) {
-  if (!moveExImplemented_) return fail(err::kCallNotImplemented);
-  if (failing(Op::MoveEx, from)) return false;
+CallResult FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t) {
+  if (!moveExImplemented_) return CallResult::Failure(err::kCallNotImplemented);
+  if (const auto error = failing(Op::MoveEx, from)) return CallResult::Failure(*error);
   return moveFile(from, to);
 }
 
-bool FakeFileSystem::deleteFile(WideView path) {
-  if (failing(Op::Delete, path)) return false;
+CallResult FakeFileSystem::deleteFile(WideView path) {
+  if (const auto error = failing(Op::Delete, path)) return CallResult::Failure(*error);
   WideString name;
   Entry* parent = parentOf(path, name);
-  if (!parent) return fail(err::kPathNotFound);
+  if (!parent) return CallResult::Failure(err::kPathNotFound);
   auto it = std::find_if(parent->children.begin(), parent->children.end(),
                          [&](const auto& c) { return SameName(c->name, name); });
-  if (it == parent->children.end()) return fail(err::kFileNotFound);
-  if ((*it)->isFolder() || ((*it)->attributes & attr::kReadOnly)) return fail(err::kAccessDenied);
+  if (it == parent->children.end()) return CallResult::Failure(err::kFileNotFound);
+  if ((*it)->isFolder() || ((*it)->attributes & attr::kReadOnly)) return CallResult::Failure(err::kAccessDenied);
   parent->children.erase(it);
-  return true;
+  return CallResult::Success();
 }
 
 AnsiString FakeFileSystem::toAnsi(WideView text) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -64,16 +65,15 @@ class FakeFileSystem final : public FileSystem {
   int folderIdQueries() const { return folderIdQueries_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
-  std::unique_ptr<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
   bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override { return now_; }
   std::uint32_t tickCount() override { return tick_ += tickStep_; }
-  std::unique_ptr<TimestampFile> openForTimestamps(WideView path) override;
-  bool moveFile(WideView from, WideView to) override;
-  bool moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
-  bool deleteFile(WideView path) override;
-  std::uint32_t lastError() override { return lastError_; }
+  Opened<TimestampFile> openForTimestamps(WideView path) override;
+  CallResult moveFile(WideView from, WideView to) override;
+  CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
+  CallResult deleteFile(WideView path) override;
   std::uint32_t platformId() override { return platformId_; }
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
@@ -90,11 +90,8 @@ class FakeFileSystem final : public FileSystem {
   // Splits a full path into its volume and components; false when no volume matches.
   bool split(WideView path, Entry*& volume, std::vector<WideString>& components);
   Entry* resolve(Entry* entry);
-  bool failing(Op op, WideView path);
-  bool fail(std::uint32_t error) {
-    lastError_ = error;
-    return false;
-  }
+  // The error code `op` on `path` is set to fail with, if any.
+  std::optional<std::uint32_t> failing(Op op, WideView path) const;
   Entry* parentOf(WideView path, WideString& name);
 
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
@@ -105,7 +102,6 @@ class FakeFileSystem final : public FileSystem {
   std::uint32_t tickStep_ = 0;
   std::uint32_t platformId_ = kPlatformWin32Nt;
   bool moveExImplemented_ = true;
-  std::uint32_t lastError_ = 0;
   std::uint64_t nextId_ = 1;
   int volumeQueries_ = 0;
   int openHandles_ = 0;

@@ -335,5 +335,31 @@ TEST_F(FolderScanTest, NotesExtensionKeepsOldNotesAndTrims) {
   EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)  Gone. (0x00000002)");
 }
 
+TEST_F(FolderScanTest, RemovingRowsKeepsTheOthersInOrderWithTheirNotes) {
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) brokenFile((std::string("C:\\Data\\") + name).c_str());
+  scan("C:\\Data");
+  ASSERT_EQ(table.size(), 6u);
+  table.extendNotes(4, "Kept. (0x00000005)", fs);
+
+  struct Case {
+    std::vector<std::size_t> removed;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"a", "b", "c", "d", "e", "f"}},
+      {{1, 2, 3}, {"a", "e", "f"}},  // adjacent rows: the row after them moves up to the first one's place
+      {{0, 2}, {"e"}},               // the first and the last
+      {{0}, {}},                     // the last one
+  };
+  for (const Case& c : cases) {
+    table.removeRows(c.removed);
+    const std::vector<std::string> left = listedNames();
+    EXPECT_EQ(left, c.left);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(cell(i, Column::Notes), left[i] == "e" ? "Kept. (0x00000005)" : "") << left[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -73,7 +73,7 @@ template <typename Start>
 std::vector<FindData> ReadAll(Start start) {
   std::vector<FindData> entries;
   FindData data;
-  const std::unique_ptr<DirectorySearch> search = start(data);
+  const Opened<DirectorySearch> search = start(data);
   if (!search) return entries;
   do entries.push_back(data);
   while (search->next(data));
@@ -115,7 +115,7 @@ TEST(Win32DirectorySearch, NamesArriveExactlyWithShortNames) {
   Win32FileSystem fs;
   FindData data;
   auto search = fs.findFirst(SearchPattern(Fixture()), data);
-  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(search);
   std::vector<WideString> names;
   WideString cjkShortName;
   do {
@@ -136,12 +136,12 @@ TEST(Win32DirectorySearch, FailuresMatchFindFirstFile) {
   Win32FileSystem fs;
   FindData data;
   const WideString missing = SearchPattern(Fixture() + u"no-such-folder\\");
-  SetLastError(0);
-  EXPECT_EQ(fs.findFirst(missing, data), nullptr);
-  const DWORD fastError = GetLastError();
-  EXPECT_EQ(Win32FileSystem::findFirstPlain(missing, data), nullptr);
-  EXPECT_EQ(fastError, GetLastError());
-  EXPECT_NE(fastError, 0u);
+  const auto fast = fs.findFirst(missing, data);
+  const auto plain = Win32FileSystem::findFirstPlain(missing, data);
+  EXPECT_FALSE(fast);
+  EXPECT_FALSE(plain);
+  EXPECT_EQ(fast.error, plain.error);
+  EXPECT_EQ(fast.error, err::kPathNotFound);
 }
 
 TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
@@ -159,7 +159,7 @@ TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
   // takes ordinary folders' identities from their parent's listing instead of asking each one.
   std::uint64_t listedSubId = 0;
   auto listing = fs.findFirst(SearchPattern(Fixture()), data);
-  ASSERT_NE(listing, nullptr);
+  ASSERT_TRUE(listing);
   do {
     if (data.name == u"sub") listedSubId = data.fileId;
   } while (listing->next(data));
@@ -211,7 +211,7 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
   Win32FileSystem fs;
   {
     auto open = fs.openForTimestamps(Wide(file));
-    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open);
     const FileTime when{128120850000000000ull};
     ASSERT_TRUE(open->setTimes(when, when, when));
     FileTime c, a, w;
@@ -222,12 +222,10 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
   win32::FileHandle reader(
       CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(fs.openForTimestamps(Wide(file)), nullptr);
-  EXPECT_EQ(fs.lastError(), err::kSharingViolation);
+  EXPECT_EQ(fs.openForTimestamps(Wide(file)).error, err::kSharingViolation);
   reader.reset();
 
-  EXPECT_EQ(fs.openForTimestamps(Wide(temp.path() + L"missing.txt")), nullptr);
-  EXPECT_EQ(fs.lastError(), err::kFileNotFound);
+  EXPECT_EQ(fs.openForTimestamps(Wide(temp.path() + L"missing.txt")).error, err::kFileNotFound);
 }
 
 TEST(Win32FileSystem, MovesAndDeletes) {
@@ -237,16 +235,13 @@ TEST(Win32FileSystem, MovesAndDeletes) {
   temp.file(L"a.txt");
   temp.file(L"taken.txt");
   ASSERT_TRUE(fs.moveFile(folder + u"a.txt", folder + u"b.txt"));
-  EXPECT_FALSE(fs.moveFileEx(folder + u"b.txt", folder + u"taken.txt", kMoveFileCopyAllowed));
-  EXPECT_EQ(fs.lastError(), err::kAlreadyExists);
+  EXPECT_EQ(fs.moveFileEx(folder + u"b.txt", folder + u"taken.txt", kMoveFileCopyAllowed).error(), err::kAlreadyExists);
   ASSERT_TRUE(fs.moveFileEx(folder + u"b.txt", folder + u"C.TXT", kMoveFileCopyAllowed));
 
   ASSERT_TRUE(fs.deleteFile(folder + u"C.TXT"));
-  EXPECT_FALSE(fs.deleteFile(folder + u"C.TXT"));
-  EXPECT_EQ(fs.lastError(), err::kFileNotFound);
+  EXPECT_EQ(fs.deleteFile(folder + u"C.TXT").error(), err::kFileNotFound);
   CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr);
-  EXPECT_FALSE(fs.deleteFile(folder + u"dir"));
-  EXPECT_EQ(fs.lastError(), err::kAccessDenied);
+  EXPECT_EQ(fs.deleteFile(folder + u"dir").error(), err::kAccessDenied);
 }
 
 TEST(Win32Scan, FixtureTreeTerminatesThroughTheLoopAndReadsTheUnicodeFolder) {
