@@ -199,8 +199,8 @@ class FileSystem {
   // GetVersionEx's dwPlatformId.
   virtual std::uint32_t platformId() = 0;
 
-  // WideCharToMultiByte in the ANSI code page, no flags: a character without an ANSI form
-  // becomes the default character "?".
+  // WideCharToMultiByte in the ANSI code page with no best-fit mapping: a character without an
+  // exact ANSI form becomes the default character "?".
   virtual AnsiString toAnsi(WideView text) = 0;
   // MultiByteToWideChar from the ANSI code page.
   virtual WideString fromAnsi(AnsiView text) = 0;

@@ -260,7 +260,10 @@ AnsiString Win32FileSystem::toAnsi(WideView text) {
   if (text.empty()) return {};
   // A double-byte code page takes at most two bytes a UTF-16 unit.
   AnsiString out(text.size() * 2, '\0');
-  const int length = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.data()),
+  // No best fit: left to itself the conversion writes "l" for "ł" and "8" for "∞", and a name so
+  // converted neither shows that it holds characters the code page lacks nor names the entry.
+  // With the flag each such character becomes the default character, "?".
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.data()),
                                          static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()),
                                          nullptr, nullptr);
   out.resize(static_cast<std::size_t>(length > 0 ? length : 0));

@@ -182,6 +182,9 @@ TEST(Win32FileSystem, TextConversionsUseTheAnsiCodePage) {
   EXPECT_EQ(fs.toAnsi(u"a\tb\u00A0c\u00E9"), "a\tb\xA0" "c\xE9");
   EXPECT_EQ(fs.toAnsi(u"\u65E5\u672C.txt"), "??.txt");
   EXPECT_EQ(fs.toAnsi(u"\u20AC"), "\x80");
+  // No look-alikes: a character without an exact form in the code page is "?", never a near one.
+  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"), "?\xF3" "d?.txt");
+  EXPECT_EQ(fs.toAnsi(u"x\u221Ey.txt"), "x?y.txt");
   EXPECT_EQ(fs.toAnsi(u""), "");
   EXPECT_TRUE(fs.fromAnsi("\x80\xA0z") == u"\u20AC\u00A0z");
   const FormatSettings& settings = fs.formatSettings();
