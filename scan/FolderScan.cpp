@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/CharSets.h"
+#include "lib/ExtendedPath.h"
 #include "scan/ValidityRules.h"
 
 namespace kestrin {
@@ -145,19 +146,7 @@ class Scan {
 
 }  // namespace
 
-WideString SearchPattern(WideView folderPath) {
-  WideString pattern;
-  if (folderPath.size() >= 2 && folderPath[0] == u'\\' && folderPath[1] == u'\\') {
-    // A share path takes the UNC form of the extended-length prefix.
-    pattern = u"\\\\?\\UNC\\";
-    pattern += folderPath.substr(2);
-  } else {
-    pattern = u"\\\\?\\";
-    pattern += folderPath;
-  }
-  pattern += u"*.*";
-  return pattern;
-}
+WideString SearchPattern(WideView folderPath) { return ExtendedLengthPath(folderPath) + u"*.*"; }
 
 ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
                        ScanObserver& observer) {

@@ -1,0 +1,13 @@
+// The extended-length form of a full path, which the wide file calls take without the 260-character
+// limit and without rewriting the path: "\\?\C:\..." for a drive path, "\\?\UNC\server\share\..."
+// for a share path.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace kestrin {
+
+// `fullPath` is a drive path ("C:\...") or a share path ("\\server\share\...").
+WideString ExtendedLengthPath(WideView fullPath);
+
+}  // namespace kestrin
