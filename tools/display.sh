@@ -13,7 +13,12 @@ kestrin_display_start() {
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   KESTRIN_XVFB_PID=$!
   export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  local _
+  for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "The virtual display $DISPLAY did not answer within 30 s." >&2
+    return 1
+  fi
   echo "Started a virtual display (Xvfb) as $DISPLAY."
 }
 

@@ -18,11 +18,25 @@ kestrin_wine_start() {
     "$KESTRIN_WINESERVER" -w 2>/dev/null || true  # until the registry is on disk
   fi
   # A persistent server for this prefix (a second one for the same prefix exits at once); setsid
-  # keeps it out of our process group.
+  # keeps it out of our process group. Wine programs started before it listens would start a
+  # server of their own that ends with them, so wait for it (30 s at most).
   setsid "$KESTRIN_WINESERVER" -p </dev/null >/dev/null 2>&1 &
-  sleep 0.3
+  local _
+  for _ in $(seq 300); do kestrin_wine_server_running && break; sleep 0.1; done
   # Start the session's services now, with no terminal or pipe to inherit and hold open.
   "$KESTRIN_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+# Whether a server serves this prefix: a running wineserver works in a folder named after the
+# prefix's device and inode numbers.
+kestrin_wine_server_running() {
+  local device inode folder cwd
+  read -r device inode < <(stat -c '%d %i' "$WINEPREFIX")
+  folder=$(printf 'server-%x-%x' "$device" "$inode")
+  for cwd in /proc/[0-9]*/cwd; do
+    [ "$(basename "$(readlink "$cwd" 2>/dev/null)")" = "$folder" ] && return 0
+  done
+  return 1
 }
 
 kestrin_wine_stop() {

@@ -1,5 +1,6 @@
 #include "Kestrin.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,6 +26,13 @@ std::string Escaped(const std::wstring& text) {
   return Narrow(visible);
 }
 
+// The program built beside the tests, or the one that KESTRIN_E2E_PROGRAM names (a Linux path); the
+// release test points it at the packaged executable.
+std::wstring ProgramPath() {
+  const char* chosen = std::getenv("KESTRIN_E2E_PROGRAM");
+  return WinePath(chosen != nullptr && *chosen != '\0' ? chosen : KESTRIN_E2E_PROGRAM);
+}
+
 }  // namespace
 
 std::wstring FixturePath(const std::wstring& relative) {
@@ -44,8 +52,7 @@ int ScreenDpi() {
 double ScaleTolerance() { return ScreenDpi() == kDesignedDpi ? 0.0 : 1.0; }
 
 Kestrin::Kestrin()
-    : program_(WinePath(KESTRIN_E2E_PROGRAM), ids::kMainWindowClass),
-      probe_(program_.process(), WinePath(KESTRIN_E2E_PROBE)) {}
+    : program_(ProgramPath(), ids::kMainWindowClass), probe_(program_.process(), WinePath(KESTRIN_E2E_PROBE)) {}
 
 RemoteListView Kestrin::list() const { return RemoteListView(control(ids::kLvFiles), program_.process()); }
 

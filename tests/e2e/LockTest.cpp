@@ -53,6 +53,7 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   std::vector<Sample> samples;
   size_t panelPixels = 0;
   size_t panelColourPixels = 0;
+  bool panelPainted = false;
   {
     PendingClick click(app.control(ids::kBtnScan));
     WaitFor(
@@ -60,11 +61,13 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
           if (click.Done() || !DialogsOf(app.processId()).empty()) return true;
           if (IsWindowVisible(panel)) {
             samples.push_back(Sample{EnabledStates(app.main()), RectIn(panel, app.main()), CaptionOf(folderLabel)});
-            if (samples.size() == 5) {
+            // The panel reaches the screen a moment after it is shown: look until it is there.
+            if (!panelPainted) {
               const SIZE size = ClientSize(panel);
               const Capture face = CaptureClient(panel, RECT{0, 0, size.cx, size.cy});
               panelPixels = face.pixels.size();
               panelColourPixels = face.Count(AsShown(kBusyPanelColour));
+              panelPainted = panelColourPixels * 2 > panelPixels;
             }
           }
           return false;
@@ -101,7 +104,8 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
     }
   }
   EXPECT_GE(foldersShown.size(), 2u) << "the panel follows the folders being read";
-  EXPECT_GT(panelColourPixels * 2, panelPixels) << "the busy panel is painted in its own colour";
+  EXPECT_TRUE(panelPainted) << "the busy panel is painted in its own colour: at the last look, " << panelColourPixels
+                            << " of its " << panelPixels << " pixels were";
 
   EXPECT_EQ(app.list().RowCount(), 0);
   EXPECT_EQ(app.Folder(), root + L"\\");

@@ -55,14 +55,12 @@ TEST_P(Resizing, MovesAndStretchesEachControlByItsAnchors) {
   })) << "the window did not take the new size";
 
   // The program lays its controls out when it handles the size change.
-  WaitFor(
-      [&] {
-        for (const auto& designed : kDesign) {
-          if (!Matches(app.control(designed.id), Expected(designed, growth))) return false;
-        }
-        return true;
-      },
-      Millis{5000});
+  WaitFor([&] {
+    for (const auto& designed : kDesign) {
+      if (!Matches(app.control(designed.id), Expected(designed, growth))) return false;
+    }
+    return true;
+  });
   for (const auto& designed : kDesign) {
     SCOPED_TRACE(designed.name);
     HWND control = app.control(designed.id);

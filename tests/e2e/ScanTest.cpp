@@ -89,9 +89,10 @@ TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
   EXPECT_TRUE(IsWindowVisible(warning)) << "the warning stays through later scans";
 
   // Drawn in red: the strongest red of the label's pixels is pure red, as the text's stems are.
-  const RECT label = RectIn(warning, app.main());
-  const Capture pixels = CaptureClient(app.main(), label);
-  EXPECT_GT(pixels.Count(AsShown(RGB(255, 0, 0))), 20u) << "the warning is drawn in red";
+  const COLORREF red = AsShown(RGB(255, 0, 0));
+  const Capture pixels = CaptureWhenShown(app.main(), RectIn(warning, app.main()),
+                                          [&](const Capture& shown) { return shown.Count(red) > 20; });
+  EXPECT_GT(pixels.Count(red), 20u) << "the warning is drawn in red";
 }
 
 TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {

@@ -108,8 +108,11 @@ TEST_F(WindowAtStart, DrawsEveryTextInTahomaEightPoint) {
 TEST_F(WindowAtStart, PaintsItsFaceInTheButtonFaceColour) {
   // A strip left of the check boxes and above the list, where no control lies.
   const auto at = [&](int designed) { return static_cast<LONG>(Scaled(designed, dpi)); };
-  const Capture strip = CaptureClient(app.main(), RECT{at(2), at(34), at(10), at(52)});
-  EXPECT_EQ(strip.Count(AsShown(GetSysColor(COLOR_BTNFACE))), strip.pixels.size());
+  const COLORREF face = AsShown(GetSysColor(COLOR_BTNFACE));
+  const Capture strip = CaptureWhenShown(app.main(), RECT{at(2), at(34), at(10), at(52)}, [&](const Capture& shown) {
+    return shown.Count(face) == shown.pixels.size();
+  });
+  EXPECT_EQ(strip.Count(face), strip.pixels.size());
 }
 
 TEST_F(WindowAtStart, TabMovesTheFocusInTheDesignedOrder) {
@@ -122,7 +125,7 @@ TEST_F(WindowAtStart, TabMovesTheFocusInTheDesignedOrder) {
   for (size_t step = 0; step < expected.size(); ++step) {
     PressKey(app.main(), VK_TAB);
     const HWND before = focus;
-    WaitFor([&] { return (focus = FocusOfThreadOf(app.main())) != before; }, Millis{5000});
+    WaitFor([&] { return (focus = FocusOfThreadOf(app.main())) != before; });
     visited.push_back(GetDlgCtrlID(focus));
   }
   EXPECT_EQ(visited, expected);

@@ -30,9 +30,14 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$number_file")"
+  for _ in $(seq 300); do [ -s "$number_file" ] && break; sleep 0.1; done
+  number=$(head -n1 "$number_file")
   rm -f "$number_file"
+  if [ -z "$number" ]; then
+    echo "The virtual display did not start within 30 s." >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
   echo "Started a virtual display (Xvfb) as $DISPLAY."
 fi
 

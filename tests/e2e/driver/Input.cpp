@@ -37,15 +37,30 @@ void Send(std::vector<INPUT>& inputs) {
 
 }  // namespace
 
+void CatchUpWithDisplay(HWND window) {
+  // A round trip to the display: once a pixel of the screen has been read back, the display has
+  // served the requests sent before it (a pointer move, a change of focus) and sent the program the
+  // events that they cause. Wine sends those requests on another connection than the screen read,
+  // which the display serves in the same turn as a rule rather than by promise.
+  HDC screen = GetDC(nullptr);
+  GetPixel(screen, 0, 0);
+  ReleaseDC(nullptr, screen);
+  // The window's thread reads the display's events whenever it wakes to wait for messages, before
+  // it handles them: once it has answered a message, it has read them, unless it was too busy to
+  // wait at all.
+  SendOrThrow(window, WM_NULL);
+}
+
 void BringToFront(HWND topLevel) {
-  // The window must keep the foreground for a moment: while windows come and go, the display may
-  // still hand the focus around.
-  int steadyChecks = 0;
+  // While windows come and go, the display may still hand the focus around: the window must still
+  // have the foreground once the program has handled what the display told it.
   const bool front = WaitFor([&] {
-    if (GetForegroundWindow() == topLevel) return ++steadyChecks >= 5;
-    steadyChecks = 0;
-    SetForegroundWindow(topLevel);
-    return false;
+    if (GetForegroundWindow() != topLevel) {
+      SetForegroundWindow(topLevel);
+      return false;
+    }
+    CatchUpWithDisplay(topLevel);
+    return GetForegroundWindow() == topLevel;
   });
   if (!front) throw std::runtime_error("the window does not come to the foreground");
 }
@@ -65,16 +80,17 @@ void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD>
   POINT screen = client;
   ClientToScreen(window, &screen);
 
-  // The pointer moves first and is given a moment to settle: Wine moves the display's pointer
-  // along, and when it enters a window the display reports its own (empty) keyboard state, which
-  // would take back a modifier key pressed just before.
+  // The pointer moves first, and the program handles its arrival before any key is pressed: Wine
+  // moves the display's pointer along, and when it enters a window the display reports its own
+  // (empty) keyboard state, which would take back a modifier key pressed just before.
   std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE, screen)};
   Send(move);
-  WaitFor([&] {
+  const bool arrived = WaitFor([&] {
     POINT at{};
     return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
   });
-  Sleep(50);
+  if (!arrived) throw std::runtime_error("the pointer does not reach the point to click");
+  CatchUpWithDisplay(window);
 
   const bool left = button == VK_LBUTTON;
   std::vector<INPUT> inputs;

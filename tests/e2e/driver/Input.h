@@ -9,6 +9,11 @@
 
 namespace kestrin::e2e {
 
+// Lets the program catch up with the display: waits until the display has served what the driver
+// asked of it so far (a pointer move, a change of focus) and the window's thread has answered a
+// message since; throws when the program does not answer in time.
+void CatchUpWithDisplay(HWND window);
+
 // Brings the top-level window to the foreground and waits until it stays there; throws when the
 // system refuses.
 void BringToFront(HWND topLevel);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "driver/Wait.h"
+
 namespace kestrin::e2e {
 
 struct Capture {
@@ -19,6 +21,22 @@ struct Capture {
 
 // The pixels of a rectangle in the window's client coordinates, as the screen shows them.
 Capture CaptureClient(HWND window, RECT client);
+
+// Captures the rectangle until what the screen shows there satisfies `shows`, or the patience runs
+// out; gives back the last capture. A change that a handler made reaches the screen later: the
+// program paints once its other messages are handled, and Wine copies the painting to the display
+// after that.
+template <class Condition>
+Capture CaptureWhenShown(HWND window, RECT client, Condition&& shows, Millis timeout = kPatience) {
+  Capture capture;
+  WaitFor(
+      [&] {
+        capture = CaptureClient(window, client);
+        return shows(capture);
+      },
+      timeout);
+  return capture;
+}
 
 // The colour that the screen really shows for `colour` (the display may have fewer colours).
 COLORREF AsShown(COLORREF colour);

@@ -11,8 +11,9 @@ namespace kestrin::e2e {
 
 using Millis = std::chrono::milliseconds;
 
-// How long a step of the program (start-up, a small scan, a message box) may take at most.
-inline constexpr Millis kPatience{30000};
+// How long a step of the program (start-up, a small scan, a message box) may take at most, on a
+// machine that also runs a build. Only a failing wait lasts that long.
+inline constexpr Millis kPatience{60000};
 
 // Polls `condition` every few milliseconds; true as soon as it holds, false when `timeout` passed.
 template <class Condition>
