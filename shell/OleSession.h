@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-namespace kestrin::ui {
+namespace kestrin::shell {
 
 class OleSession {
  public:
@@ -21,4 +21,4 @@ class OleSession {
   bool initialized_;
 };
 
-}  // namespace kestrin::ui
+}  // namespace kestrin::shell
