@@ -9,6 +9,7 @@
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
 #include "scan/FolderScan.h"
+#include "shell/ItemProp.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
 
@@ -252,7 +253,13 @@ void TfrmKestrin::lvFilesSelectItem() {
   EnableGroup(lvFiles.selectedCount() > 0, {btnDelete.handle(), btnFix.handle()});
 }
 
-void TfrmKestrin::Properties1Click() {}
+void TfrmKestrin::Properties1Click() {
+  // The row's exact path, not the text the list shows: in that text a character without an ANSI
+  // form is a "?", which the shell module would take for a wildcard.
+  const std::optional<std::size_t> row = lvFiles.firstSelected();
+  if (!row || *row >= table_.size()) return;
+  shell::ShowItemProperties(ToWide(table_.exactPath(*row)), handle());
+}
 
 namespace {
 struct ItemListDeleter {
