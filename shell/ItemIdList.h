@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <shlobj.h>
 
 #include <utility>
@@ -16,8 +17,7 @@ class ItemIdList {
   explicit ItemIdList(IMalloc& allocator, ITEMIDLIST* list = nullptr) : allocator_(&allocator), list_(list) {}
   ItemIdList(const ItemIdList&) = delete;
   ItemIdList& operator=(const ItemIdList&) = delete;
-  ItemIdList(ItemIdList&& other) noexcept
-      : allocator_(other.allocator_), list_(std::exchange(other.list_, nullptr)) {}
+  ItemIdList(ItemIdList&& other) noexcept : allocator_(other.allocator_), list_(std::exchange(other.list_, nullptr)) {}
   ItemIdList& operator=(ItemIdList&& other) noexcept {
     if (this != &other) {
       reset();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <shobjidl.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <shobjidl.h>
 
 #include <atomic>
@@ -52,13 +53,13 @@ class FakeContextMenu final : public IContextMenu3 {
   };
   struct Invocation {
     CMINVOKECOMMANDINFO record;
-    std::optional<UINT> offset;  // a command offset, or
+    std::optional<UINT> offset;       // a command offset, or
     std::optional<std::string> verb;  // a verb text
     HCURSOR cursor;
   };
   struct MenuMessage {
     UINT message;
-    int through;  // 2: HandleMenuMsg, 3: HandleMenuMsg2
+    int through;          // 2: HandleMenuMsg, 3: HandleMenuMsg2
     HWND callbackWindow;  // the module's callback window at the time, if any
     bool callbackWindowVisible;
   };
@@ -121,9 +122,7 @@ class FakeFolder final : public IShellFolder {
   // Every item list handed out, with its name: the module must free each once.
   std::map<const ITEMIDLIST*, std::wstring> handedOut;
   LONG references() const { return references_; }
-  int calls() const {
-    return static_cast<int>(parsed.size() + bound.size() + listed.size() + menuRequests.size());
-  }
+  int calls() const { return static_cast<int>(parsed.size() + bound.size() + listed.size() + menuRequests.size()); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;

@@ -16,9 +16,7 @@ namespace kestrin::shell::test {
 namespace {
 
 // The commands of the stand-in menu: offset 2 is its default.
-std::vector<FakeMenuItem> StandardItems() {
-  return {{0, L"&Copy"}, {1, L"Cu&t"}, {2, L"&Open", true}};
-}
+std::vector<FakeMenuItem> StandardItems() { return {{0, L"&Copy"}, {1, L"Cu&t"}, {2, L"&Open", true}}; }
 
 class HeldItems {
  public:

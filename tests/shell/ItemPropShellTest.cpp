@@ -152,15 +152,16 @@ TEST_F(RealShell, ItemsFormRunsOnTheCallersItemsAndLeavesThemTheCallers) {
   ASSERT_HRESULT_SUCCEEDED(SHGetDesktopFolder(desktop.put()));
   std::wstring folderPath = tree->Path();
   LPITEMIDLIST folderItem = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, folderPath.data(), nullptr, &folderItem, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(
+      desktop->ParseDisplayName(nullptr, nullptr, folderPath.data(), nullptr, &folderItem, nullptr));
   ComPtr<IShellFolder> folder;
   ASSERT_HRESULT_SUCCEEDED(desktop->BindToObject(folderItem, nullptr, IID_IShellFolder, folder.putVoid()));
   CoTaskMemFree(folderItem);
   LPITEMIDLIST held[2] = {};
   std::wstring names[2] = {L"a1.txt", L"a2.txt"};
   for (int index = 0; index < 2; ++index) {
-    ASSERT_HRESULT_SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, names[index].data(), nullptr, &held[index],
-                                                      nullptr));
+    ASSERT_HRESULT_SUCCEEDED(
+        folder->ParseDisplayName(nullptr, nullptr, names[index].data(), nullptr, &held[index], nullptr));
   }
   for (const LPITEMIDLIST item : held) Spy().Track(item);
   LPCITEMIDLIST items[2] = {held[0], held[1]};

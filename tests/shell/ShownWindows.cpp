@@ -71,7 +71,9 @@ std::optional<HWND> WaitForOwnWindow(const wchar_t* className, Millis timeout) {
   return search.found;
 }
 
-bool WaitUntilGone(HWND window) { return e2e::WaitFor([&] { return !IsWindow(window); }); }
+bool WaitUntilGone(HWND window) {
+  return e2e::WaitFor([&] { return !IsWindow(window); });
+}
 
 std::optional<SeenSheet> CloseSheet() {
   const auto sheet = WaitForOwnWindow(L"#32770");
@@ -117,8 +119,9 @@ std::optional<SeenBox> CloseMessageBox() {
     if (!firstButton && ClassOf(control) == L"Button") firstButton = control;
     if (!text.empty()) seen.texts.push_back(text);
   }
-  if (firstButton) PostMessageW(*box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(firstButton), BN_CLICKED),
-                                reinterpret_cast<LPARAM>(firstButton));
+  if (firstButton)
+    PostMessageW(*box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(firstButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(firstButton));
   if (!WaitUntilGone(*box)) throw std::runtime_error("the message box does not close");
   return seen;
 }
@@ -174,8 +177,8 @@ LRESULT CALLBACK WindowLog::Hook(int code, WPARAM wParam, LPARAM lParam) {
     auto window = reinterpret_cast<HWND>(wParam);
     // Classes may be named by atom.
     const std::wstring className = IS_INTRESOURCE(create->lpszClass) ? ClassOf(window) : create->lpszClass;
-    g_log->created.push_back(Created{window, className, create->lpszName ? create->lpszName : L"", create->style,
-                                     create->hwndParent});
+    g_log->created.push_back(
+        Created{window, className, create->lpszName ? create->lpszName : L"", create->style, create->hwndParent});
   } else if (g_log && code == HCBT_DESTROYWND) {
     g_log->destroyed.push_back(reinterpret_cast<HWND>(wParam));
   }

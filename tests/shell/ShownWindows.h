@@ -36,8 +36,8 @@ struct SeenSheet {
   std::wstring title;
   HWND owner;
   std::vector<std::wstring> pages;  // the tab captions
-  std::wstring name;  // the General page's first edit box: the entry's name
-  std::wstring location;  // the edit box after "Location:"
+  std::wstring name;                // the General page's first edit box: the entry's name
+  std::wstring location;            // the edit box after "Location:"
 };
 // The Properties sheet that this process shows, read and then closed with Cancel.
 std::optional<SeenSheet> CloseSheet();

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <objidl.h>
 
-#include <mutex>
 #include <map>
+#include <mutex>
 
 // COM objects are released through Release and never deleted through an interface pointer, so
 // the interfaces' lack of a virtual destructor is no hazard here.

@@ -20,8 +20,8 @@ OwnerWindow::OwnerWindow() {
     description.lpszClassName = L"KestrinShellTestOwner";
     return RegisterClassW(&description);
   }();
-  window_ = CreateWindowExW(0, MAKEINTATOM(windowClass), L"Kestrin shell test", WS_OVERLAPPEDWINDOW, 100, 100, 300,
-                            200, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  window_ = CreateWindowExW(0, MAKEINTATOM(windowClass), L"Kestrin shell test", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) throw std::runtime_error("cannot make the owner window");
 }
 
