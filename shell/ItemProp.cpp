@@ -43,8 +43,8 @@ bool RunPopup(const ItemContextMenu& menu, CMINVOKECOMMANDINFO& command, const I
   return Invoke(menu, command, CommandOffset(picked));
 }
 
-// The default command's identifier in a menu built with `flags`; nothing when the menu has none.
-// The menu is kept until the command has run.
+// Runs the default command of the menu built with `flags`; false when the menu cannot be built or
+// has no default. The built menu is kept until the command has run.
 bool RunDefaultOf(const ItemContextMenu& menu, CMINVOKECOMMANDINFO& command, UINT flags, bool& menuWasEmpty) {
   const MenuHandle popup(CreatePopupMenu());
   if (!popup) return false;
