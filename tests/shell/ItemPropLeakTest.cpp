@@ -55,6 +55,11 @@ TEST(ItemPropLeaks, NothingStaysBehindOverAFewHundredCalls) {
   calls = 0;
   while (calls < 300) round();
   const Resources after;
+  testing::Test::RecordProperty("calls", calls);
+  testing::Test::RecordProperty("taskAllocatorBlocksGained", static_cast<int>(after.blocks - before.blocks));
+  testing::Test::RecordProperty("windowsGained", after.windows - before.windows);
+  testing::Test::RecordProperty("handleSlotsGained",
+                                static_cast<int>((after.handleSlot - before.handleSlot) / sizeof(HANDLE)));
 
   EXPECT_LE(after.blocks - before.blocks, 10) << "task allocator blocks over " << calls << " calls";
   EXPECT_EQ(after.windows, before.windows);

@@ -3,6 +3,7 @@
 // on the menu messages, the hourglass, and the release of every reference, menu and window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "FakeShell.h"
@@ -321,6 +322,11 @@ TEST_F(ItemMenu, TheCursorIsTheHourglassWhileTheCallWorksAndComesBackOnEveryWayO
     for (const auto& invocation : menu->invocations) EXPECT_EQ(invocation.cursor, hourglass);
     ExpectEverythingGivenBack();
   }
+  application.setScreenCursor(before);
+  LPCITEMIDLIST noItems[] = {nullptr};
+  EXPECT_FALSE(InvokeItemMenu(L"no-folder-part", nullptr, noItems, 0, ItemMenuAction::Properties, "", owner.handle(),
+                              POINT{}, 1));
+  EXPECT_EQ(application.screenCursor(), before) << "a path refused at once";
   application.setScreenCursor(nullptr);
 }
 
