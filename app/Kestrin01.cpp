@@ -10,6 +10,7 @@
 #include "lib/ControlLock.h"
 #include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
+#include "shell/ItemProp.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
 
@@ -272,6 +273,11 @@ void TfrmKestrin::lvFilesSelectItem() {
 
 void TfrmKestrin::Properties1Click() {
   if (scanning_) return;
+  // The row's exact path, not the text the list shows: in that text a character without an ANSI
+  // form is a "?", which the shell module would take for a wildcard.
+  const std::optional<std::size_t> row = lvFiles.firstSelected();
+  if (!row || *row >= table_.size()) return;
+  shell::ShowItemProperties(ToWide(table_.exactPath(*row)), handle());
 }
 
 namespace {

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "app/Kestrin01.h"
+#include "shell/OleSession.h"
 #include "ui/Application.h"
-#include "ui/OleSession.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   try {
-    const kestrin::ui::OleSession ole;
+    const kestrin::shell::OleSession ole;
     kestrin::ui::Application application;
     application.setTitle(L"Kestrin");
     application.createForm(kestrin::frmKestrin);

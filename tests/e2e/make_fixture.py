@@ -70,6 +70,9 @@ def make_rows(root):
     make_file(at("ReadMe.txt"), 100, FINE)
     make_file(at("tab\tname.txt"), 0, MIDNIGHT)
     make_file(at("\u6f22\u5b57.txt"), 0, FINE)
+    # Not listed: a good name that the list's "??.txt" for the CJK name above would match as a
+    # pattern, and that comes first in a search.
+    make_file(at("ab.txt"), 0, FINE)
 
     # Folders with bad names are listed. A control character makes the folder's path unusable, so
     # the scan cannot read what it holds; a no-break space does not.

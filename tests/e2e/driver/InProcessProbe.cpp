@@ -115,4 +115,12 @@ StandardIcon InProcessProbe::IconOf(HWND iconControl) {
   return request.icon;
 }
 
+StandardCursor InProcessProbe::CursorOf(HWND window) {
+  CursorProbeRequest request{};
+  request.window = window;
+  Run("ProbeCursor", &request, sizeof request);
+  if (request.cursor == StandardCursor::kNone) throw std::runtime_error("the window did not say which cursor it shows");
+  return request.cursor;
+}
+
 }  // namespace kestrin::e2e

@@ -39,6 +39,8 @@ class InProcessProbe {
   ProbedFont FontOf(HWND window);
   // Which standard icon an icon control shows.
   StandardIcon IconOf(HWND iconControl);
+  // Which standard cursor a top-level window of the program shows over its client area.
+  StandardCursor CursorOf(HWND window);
 
  private:
   void Run(const char* routine, void* request, size_t size);

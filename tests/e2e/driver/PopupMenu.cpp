@@ -48,4 +48,17 @@ bool ClosePopup(DWORD processId) {
   return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
 }
 
+bool ChoosePopupItem(DWORD processId, int index) {
+  HWND popup = OpenPopupOf(processId);
+  if (popup == nullptr) return false;
+  // The first Down selects the first item.
+  for (int step = 0; step <= index; ++step) {
+    PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(popup, WM_KEYUP, VK_DOWN, 0);
+  }
+  PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(popup, WM_KEYUP, VK_RETURN, 0);
+  return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
+}
+
 }  // namespace kestrin::e2e

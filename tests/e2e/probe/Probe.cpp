@@ -5,11 +5,13 @@
 
 #include "probe/ProbeRequests.h"
 
+using kestrin::e2e::CursorProbeRequest;
 using kestrin::e2e::FontProbeRequest;
 using kestrin::e2e::IconProbeRequest;
 using kestrin::e2e::kMaxItemText;
 using kestrin::e2e::kMaxProbedItems;
 using kestrin::e2e::MenuProbeRequest;
+using kestrin::e2e::StandardCursor;
 using kestrin::e2e::StandardIcon;
 
 namespace {
@@ -69,6 +71,31 @@ extern "C" __declspec(dllexport) DWORD WINAPI ProbeFont(void* param) {
   if (SendMessageTimeoutW(request->window, WM_GETFONT, 0, 0, SMTO_NORMAL, 10000, &font) && font != 0 &&
       GetObjectW(reinterpret_cast<HFONT>(font), sizeof request->font, &request->font) == sizeof request->font) {
     request->hasFont = 1;
+  }
+  return 0;
+}
+
+// The window is asked for its cursor as the system asks when the pointer moves over its client
+// area, on its own thread; then the cursor is read from that thread's input state. Pointer
+// movements play no part, so the answer does not depend on where the pointer is.
+extern "C" __declspec(dllexport) DWORD WINAPI ProbeCursor(void* param) {
+  auto* request = static_cast<CursorProbeRequest*>(param);
+  request->cursor = StandardCursor::kNone;
+  DWORD_PTR handled = 0;
+  if (!SendMessageTimeoutW(request->window, WM_SETCURSOR, reinterpret_cast<WPARAM>(request->window),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), SMTO_NORMAL, 10000, &handled)) {
+    return 0;
+  }
+  const DWORD windowThread = GetWindowThreadProcessId(request->window, nullptr);
+  if (!AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE)) return 0;
+  const HCURSOR shown = GetCursor();
+  AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
+  if (shown == LoadCursorW(nullptr, IDC_WAIT)) {
+    request->cursor = StandardCursor::kHourglass;
+  } else if (shown == LoadCursorW(nullptr, IDC_ARROW)) {
+    request->cursor = StandardCursor::kArrow;
+  } else {
+    request->cursor = StandardCursor::kOther;
   }
   return 0;
 }

@@ -35,4 +35,12 @@ struct IconProbeRequest {
   StandardIcon icon;  // out
 };
 
+// ProbeCursor: which of the system's standard cursors a window shows when the pointer is over it.
+enum class StandardCursor : int32_t { kNone, kOther, kArrow, kHourglass };
+
+struct CursorProbeRequest {
+  HWND window;            // in: a top-level window
+  StandardCursor cursor;  // out: kNone when the window did not answer
+};
+
 }  // namespace kestrin::e2e

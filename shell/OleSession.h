@@ -3,9 +3,10 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <ole2.h>
 
-namespace kestrin::ui {
+namespace kestrin::shell {
 
 class OleSession {
  public:
@@ -21,4 +22,4 @@ class OleSession {
   bool initialized_;
 };
 
-}  // namespace kestrin::ui
+}  // namespace kestrin::shell
