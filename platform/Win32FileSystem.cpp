@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "lib/CodePageText.h"
 #include "platform/Win32Handle.h"
 
 namespace kestrin {
@@ -165,7 +166,11 @@ std::string LocaleText(LCTYPE type, FileSystem& fs) {
 
 }  // namespace
 
-Win32FileSystem::Win32FileSystem() {
+Win32FileSystem::Win32FileSystem() { readFormatSettings(); }
+
+Win32FileSystem::Win32FileSystem(std::uint32_t codePage) : codePage_(codePage) { readFormatSettings(); }
+
+void Win32FileSystem::readFormatSettings() {
   for (int month = 0; month < 12; ++month) {
     std::string name = LocaleText(static_cast<LCTYPE>(LOCALE_SABBREVMONTHNAME1 + month), *this);
     if (!name.empty()) settings_.shortMonthNames[month] = std::move(name);
@@ -257,26 +262,12 @@ std::uint32_t Win32FileSystem::platformId() {
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {
-  if (text.empty()) return {};
-  // A double-byte code page takes at most two bytes a UTF-16 unit.
-  AnsiString out(text.size() * 2, '\0');
-  // No best fit: left to itself the conversion writes "l" for "ł" and "8" for "∞", and a name so
-  // converted neither shows that it holds characters the code page lacks nor names the entry.
-  // With the flag each such character becomes the default character, "?".
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.data()),
-                                         static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()),
-                                         nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return out;
+  // No best fit where the code page allows it: left to itself the conversion writes "l" for "ł"
+  // and "8" for "∞", and a name so converted neither shows that it holds characters the code page
+  // lacks nor names the entry.
+  return ToCodePage(text, codePage_);
 }
 
-WideString Win32FileSystem::fromAnsi(AnsiView text) {
-  if (text.empty()) return {};
-  WideString out(text.size(), u'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return out;
-}
+WideString Win32FileSystem::fromAnsi(AnsiView text) { return FromCodePage(text, codePage_); }
 
 }  // namespace kestrin

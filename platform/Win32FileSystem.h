@@ -2,12 +2,16 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Win32CodePage.h"
 
 namespace kestrin {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // Names converted with the system's ANSI code page.
   Win32FileSystem();
+  // Names converted with the code page `codePage` instead, as on a system whose ANSI code page it is.
+  explicit Win32FileSystem(std::uint32_t codePage);
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
@@ -28,6 +32,9 @@ class Win32FileSystem final : public FileSystem {
   static Opened<DirectorySearch> findFirstPlain(WideView pattern, FindData& data);
 
  private:
+  void readFormatSettings();
+
+  Win32CodePage codePage_;
   FormatSettings settings_;
 };
 

@@ -194,6 +194,15 @@ TEST(Win32FileSystem, TextConversionsUseTheAnsiCodePage) {
   EXPECT_EQ(settings.decimalSeparator, '.');
 }
 
+TEST(Win32FileSystem, NamesInTheUtf8CodePage) {
+  // As on a system set to "use Unicode UTF-8 worldwide": three bytes for each CJK character.
+  Win32FileSystem fs(65001);
+  const WideString name = u"\u65E5\u672C\u8A9E";
+  EXPECT_EQ(fs.toAnsi(name), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  EXPECT_TRUE(fs.fromAnsi(fs.toAnsi(name)) == name);
+  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"), "\xC5\x82\xC3\xB3" "d\xC5\xBA.txt");
+}
+
 TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {
   Win32FileSystem fs;
   SystemTime stamp;
