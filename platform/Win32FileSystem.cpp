@@ -45,6 +45,18 @@ void FromFindData(const WIN32_FIND_DATAW& record, FindData& data) {
   data.fileId = 0;
 }
 
+// The path of an open folder with every link on the way resolved, as "\\?\C:\..." or
+// "\\?\UNC\...": the buffer is sized by asking first.
+std::optional<WideString> FinalPathOf(HANDLE handle) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+  if (needed == 0) return std::nullopt;
+  std::wstring path(needed, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, kFlags);
+  if (length == 0 || length >= needed) return std::nullopt;
+  return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
+}
+
 // The plain FindFirstFileW/FindNextFileW search.
 class PlainSearch final : public DirectorySearch {
  public:
@@ -55,6 +67,7 @@ class PlainSearch final : public DirectorySearch {
     return true;
   }
   std::optional<FolderId> folderId() const override { return std::nullopt; }
+  std::optional<WideString> finalPath() const override { return std::nullopt; }
 
  private:
   FindHandle handle_;
@@ -113,6 +126,8 @@ class HandleSearch final : public DirectorySearch {
     if (!GetFileInformationByHandle(handle_.get(), &info)) return std::nullopt;
     return FolderId{info.dwVolumeSerialNumber, 0, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
+
+  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get()); }
 
  private:
   explicit HandleSearch(FileHandle handle)
@@ -207,6 +222,25 @@ Opened<DirectorySearch> Win32FileSystem::findFirst(WideView pattern, FindData& d
     return HandleSearch::open(WideString(pattern.substr(0, pattern.size() - kAll.size())), data);
   }
   return findFirstPlain(pattern, data);
+}
+
+std::optional<WideString> Win32FileSystem::fullPath(WideView path) {
+  const WideString terminated = Terminated(path);
+  // The size is asked first; the answer counts the closing NUL, the second call's does not.
+  const DWORD needed = GetFullPathNameW(Arg(terminated), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(Arg(terminated), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::nullopt;
+  return WideString(reinterpret_cast<const char16_t*>(full.data()), length);
+}
+
+std::optional<WideString> Win32FileSystem::finalPath(WideView path) {
+  // No access asked: reading the path of an open folder needs none.
+  FileHandle handle(CreateFileW(Arg(Terminated(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::nullopt;
+  return FinalPathOf(handle.get());
 }
 
 bool Win32FileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {

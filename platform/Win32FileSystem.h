@@ -15,6 +15,8 @@ class Win32FileSystem final : public FileSystem {
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  std::optional<WideString> fullPath(WideView path) override;
+  std::optional<WideString> finalPath(WideView path) override;
   bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/ExtendedPath.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32Handle.h"
 #include "scan/FolderScan.h"
@@ -165,6 +166,38 @@ TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
   } while (listing->next(data));
   EXPECT_EQ(listedSubId, sub->folderId()->fileLow);
   EXPECT_EQ(sub->folderId()->fileHigh, 0u);
+
+  // The final path is the folder's own, links resolved, whether asked of a search or of a path.
+  ASSERT_TRUE(root->finalPath() && sub->finalPath() && loop->finalPath());
+  EXPECT_TRUE(*loop->finalPath() == *root->finalPath());
+  EXPECT_FALSE(*sub->finalPath() == *root->finalPath());
+  const auto byPath = fs.finalPath(ExtendedLengthPath(Fixture() + u"sub\\loop\\"));
+  ASSERT_TRUE(byPath);
+  EXPECT_TRUE(*byPath == *root->finalPath());
+  EXPECT_FALSE(fs.finalPath(ExtendedLengthPath(Fixture() + u"no-such-folder\\")));
+}
+
+TEST(Win32FileSystem, FullPathResolvesAsTheSystemDoes) {
+  Win32FileSystem fs;
+  struct Case {
+    const char16_t* text;
+    const char16_t* resolved;
+  };
+  const Case cases[] = {
+      {u"Z:\\data\\sub\\..\\photos", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos\\.", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos ", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos. .", u"Z:\\data\\photos"},
+      {u"Z:\\data/photos/", u"Z:\\data\\photos\\"},
+      {u"Z:\\data\\\\photos", u"Z:\\data\\photos"},
+      {u"Z:\\..\\data", u"Z:\\data"},
+      {u"\\\\nas\\share\\dir\\..\\other", u"\\\\nas\\share\\other"},
+  };
+  for (const Case& c : cases) {
+    const auto full = fs.fullPath(c.text);
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(*full == c.resolved) << std::string(full->begin(), full->end());
+  }
 }
 
 TEST(Win32FileSystem, VolumeFacts) {
