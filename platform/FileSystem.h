@@ -139,6 +139,10 @@ class DirectorySearch {
   // The identity of the folder being searched, where the binding can tell it. This may cost a
   // round trip of its own; the entries' fileId comes with the listing.
   virtual std::optional<FolderId> folderId() const = 0;
+  // The path the system gives the folder being searched once every link on the way is resolved
+  // (GetFinalPathNameByHandle), where the binding can tell it. Two folders with the same final
+  // path are the same folder, whatever their IDs say.
+  virtual std::optional<WideString> finalPath() const = 0;
 };
 
 // An entry opened for reading and writing its timestamps; destroying it closes the handle.
@@ -177,6 +181,13 @@ class FileSystem {
 
   // FindFirstFileW: the first entry goes into `data`; the error code when nothing can be listed.
   virtual Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) = 0;
+  // GetFullPathNameW: `path` resolved as the system resolves a path it is given ("." and ".."
+  // taken out, "/" made "\", trailing blanks and dots of the last name dropped); nothing when
+  // the system cannot resolve it.
+  virtual std::optional<WideString> fullPath(WideView path) = 0;
+  // The final path of the folder at `path` (see DirectorySearch::finalPath); nothing when it
+  // cannot be opened or the system cannot tell.
+  virtual std::optional<WideString> finalPath(WideView path) = 0;
 
   // FileTimeToSystemTime, with no time-zone shift; false when the value cannot be converted.
   virtual bool fileTimeToSystemTime(FileTime time, SystemTime& out) = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "lib/CodePageText.h"
 #include "platform/Win32Handle.h"
 
 namespace kestrin {
@@ -44,6 +45,18 @@ void FromFindData(const WIN32_FIND_DATAW& record, FindData& data) {
   data.fileId = 0;
 }
 
+// The path of an open folder with every link on the way resolved, as "\\?\C:\..." or
+// "\\?\UNC\...": the buffer is sized by asking first.
+std::optional<WideString> FinalPathOf(HANDLE handle) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+  if (needed == 0) return std::nullopt;
+  std::wstring path(needed, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, kFlags);
+  if (length == 0 || length >= needed) return std::nullopt;
+  return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
+}
+
 // The plain FindFirstFileW/FindNextFileW search.
 class PlainSearch final : public DirectorySearch {
  public:
@@ -54,6 +67,7 @@ class PlainSearch final : public DirectorySearch {
     return true;
   }
   std::optional<FolderId> folderId() const override { return std::nullopt; }
+  std::optional<WideString> finalPath() const override { return std::nullopt; }
 
  private:
   FindHandle handle_;
@@ -113,6 +127,8 @@ class HandleSearch final : public DirectorySearch {
     return FolderId{info.dwVolumeSerialNumber, 0, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
 
+  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get()); }
+
  private:
   explicit HandleSearch(FileHandle handle)
       : handle_(std::move(handle)), buffer_(new std::uint64_t[kBufferBytes / sizeof(std::uint64_t)]) {}
@@ -165,7 +181,11 @@ std::string LocaleText(LCTYPE type, FileSystem& fs) {
 
 }  // namespace
 
-Win32FileSystem::Win32FileSystem() {
+Win32FileSystem::Win32FileSystem() { readFormatSettings(); }
+
+Win32FileSystem::Win32FileSystem(std::uint32_t codePage) : codePage_(codePage) { readFormatSettings(); }
+
+void Win32FileSystem::readFormatSettings() {
   for (int month = 0; month < 12; ++month) {
     std::string name = LocaleText(static_cast<LCTYPE>(LOCALE_SABBREVMONTHNAME1 + month), *this);
     if (!name.empty()) settings_.shortMonthNames[month] = std::move(name);
@@ -202,6 +222,25 @@ Opened<DirectorySearch> Win32FileSystem::findFirst(WideView pattern, FindData& d
     return HandleSearch::open(WideString(pattern.substr(0, pattern.size() - kAll.size())), data);
   }
   return findFirstPlain(pattern, data);
+}
+
+std::optional<WideString> Win32FileSystem::fullPath(WideView path) {
+  const WideString terminated = Terminated(path);
+  // The size is asked first; the answer counts the closing NUL, the second call's does not.
+  const DWORD needed = GetFullPathNameW(Arg(terminated), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(Arg(terminated), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::nullopt;
+  return WideString(reinterpret_cast<const char16_t*>(full.data()), length);
+}
+
+std::optional<WideString> Win32FileSystem::finalPath(WideView path) {
+  // No access asked: reading the path of an open folder needs none.
+  FileHandle handle(CreateFileW(Arg(Terminated(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::nullopt;
+  return FinalPathOf(handle.get());
 }
 
 bool Win32FileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
@@ -257,26 +296,12 @@ std::uint32_t Win32FileSystem::platformId() {
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {
-  if (text.empty()) return {};
-  // A double-byte code page takes at most two bytes a UTF-16 unit.
-  AnsiString out(text.size() * 2, '\0');
-  // No best fit: left to itself the conversion writes "l" for "ł" and "8" for "∞", and a name so
-  // converted neither shows that it holds characters the code page lacks nor names the entry.
-  // With the flag each such character becomes the default character, "?".
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.data()),
-                                         static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()),
-                                         nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return out;
+  // No best fit where the code page allows it: left to itself the conversion writes "l" for "ł"
+  // and "8" for "∞", and a name so converted neither shows that it holds characters the code page
+  // lacks nor names the entry.
+  return ToCodePage(text, codePage_);
 }
 
-WideString Win32FileSystem::fromAnsi(AnsiView text) {
-  if (text.empty()) return {};
-  WideString out(text.size(), u'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return out;
-}
+WideString Win32FileSystem::fromAnsi(AnsiView text) { return FromCodePage(text, codePage_); }
 
 }  // namespace kestrin

@@ -2,15 +2,21 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Win32CodePage.h"
 
 namespace kestrin {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // Names converted with the system's ANSI code page.
   Win32FileSystem();
+  // Names converted with the code page `codePage` instead, as on a system whose ANSI code page it is.
+  explicit Win32FileSystem(std::uint32_t codePage);
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  std::optional<WideString> fullPath(WideView path) override;
+  std::optional<WideString> finalPath(WideView path) override;
   bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override;
@@ -28,6 +34,9 @@ class Win32FileSystem final : public FileSystem {
   static Opened<DirectorySearch> findFirstPlain(WideView pattern, FindData& data);
 
  private:
+  void readFormatSettings();
+
+  Win32CodePage codePage_;
   FormatSettings settings_;
 };
 

@@ -1,8 +1,9 @@
 #include "scan/FolderScan.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/CharSets.h"
@@ -21,66 +22,168 @@ struct FolderIdHash {
 
 bool IsDotEntry(WideView name) { return name == u"." || name == u".."; }
 
+// File systems and redirectors that keep no file IDs give 0 or all ones for every entry: such an
+// ID tells nothing about which folder it is.
+bool IsUsable(const FolderId& id) {
+  constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+  const bool none = id.fileHigh == 0 && id.fileLow == 0;
+  const bool allOnes = (id.fileHigh == 0 || id.fileHigh == kAllOnes) && id.fileLow == kAllOnes;
+  return !none && !allOnes;
+}
+
+// A search that found nothing at all has read its folder: a volume root with no entry.
+bool Listed(const Opened<DirectorySearch>& search) { return search || search.error == err::kFileNotFound; }
+
+constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
+
 // A folder waiting to be read, with what its parent's listing told about it.
 struct PendingFolder {
   ResultFolder folder;
-  std::uint64_t volume = 0;     // the volume identity of the folder it was found in
-  std::uint64_t listedId = 0;   // its file ID from that listing; 0 when unknown
-  bool isLink = false;          // a reparse point: its listing ID may be the link's own
+  std::uint32_t parent = kNoFolder;  // the read folder it was found in; none for the scanned folder
+  std::uint64_t volume = 0;          // the volume identity of the folder it was found in
+  std::uint64_t listedId = 0;        // its file ID from that listing; 0 when unknown
+  bool isLink = false;               // a reparse point: its listing ID may be the link's own
+};
+
+// A folder this scan has read: where it lies, to name it again when a link's identity matches
+// its own.
+struct ReadFolder {
+  std::uint32_t parent = kNoFolder;  // none for the scanned folder
+  WideString name;                   // its name in its parent, as on disk; empty for the scanned folder
+  bool finalPathAsked = false;
+  std::optional<WideString> finalPath;
 };
 
 class Scan {
  public:
-  Scan(FileSystem& fs, const ScanOptions& options, ResultTable& table, ScanObserver& observer, VolumeFacts facts)
+  Scan(FileSystem& fs, const ScanOptions& options, ResultTable& table, ScanObserver& observer, VolumeFacts facts,
+       WideString root)
       : fs_(fs),
         options_(options),
         table_(table),
         observer_(observer),
         facts_(facts),
-        nameSet_((facts.flags & kCasePreservedNames) ? NameCharSet : NameCharSetFolded) {}
+        nameSet_((facts.flags & kCasePreservedNames) ? NameCharSet : NameCharSetFolded),
+        root_(std::move(root)) {}
 
-  void run() {
+  // The scanned folder's listing, opened before anything else changes.
+  Opened<DirectorySearch> openRoot() { return fs_.findFirst(SearchPattern(root_), data_); }
+
+  void run(Opened<DirectorySearch> rootSearch) {
     lastPump_ = fs_.tickCount();
     // The stack's top is the folder read next: a folder's subfolders are pushed in reverse search
     // order once it is read, so they come next, first found first, each with its whole subtree.
     pending_.push_back(PendingFolder{});
     std::vector<PendingFolder> found;
+    bool atRoot = true;
     while (!pending_.empty()) {
       PendingFolder head = std::move(pending_.back());
       pending_.pop_back();
       found.clear();
-      readFolder(head, found);
+      observer_.folderStarted(head.folder);
+      headIndex_.reset();
+      currentYear_ = fs_.localTime().year;
+      auto search = atRoot ? std::move(rootSearch) : fs_.findFirst(SearchPattern(root_ + head.folder.exact), data_);
+      atRoot = false;
+      readFolder(head, search, found);
       for (auto it = found.rbegin(); it != found.rend(); ++it) pending_.push_back(std::move(*it));
     }
   }
 
  private:
-  // The folder's identity: from its parent's listing for an ordinary folder, which costs nothing;
-  // asked of the search for the scanned folder itself and for links, whose listing ID may be the
-  // link's own rather than its target's.
-  std::optional<FolderId> identify(const PendingFolder& head, const DirectorySearch& search) const {
-    if (head.listedId != 0 && !head.isLink) return FolderId{head.volume, 0, head.listedId};
-    return search.folderId();
-  }
-
-  void readFolder(const PendingFolder& head, std::vector<PendingFolder>& subfolders) {
-    observer_.folderStarted(head.folder);
-    headIndex_.reset();
-    currentYear_ = fs_.localTime().year;
-    const auto search = fs_.findFirst(SearchPattern(table_.root() + head.folder.exact), data_);
-    if (!search) return;
-    // Only a link can lead back to a folder this scan has read already; reading that folder again
-    // would never end.
-    const auto id = identify(head, *search);
-    if (id && !seenFolders_.insert(*id).second) return;
+  void readFolder(const PendingFolder& head, const Opened<DirectorySearch>& search,
+                  std::vector<PendingFolder>& subfolders) {
+    if (!search) {
+      if (!Listed(search)) observer_.folderNotRead(root_ + head.folder.exact, search.error);
+      return;
+    }
+    // An ordinary folder's identity comes with its parent's listing, which costs nothing. The
+    // scanned folder and links are asked, as a link's listing ID may be the link's own.
+    std::optional<FolderId> id;
+    if (head.isLink || head.parent == kNoFolder) {
+      id = search->folderId();
+      if (head.isLink && leadsBack(head, *search, id)) return;
+    } else {
+      id = FolderId{head.volume, 0, head.listedId};
+    }
+    const std::uint32_t index = remember(head, id);
     const std::uint64_t volume = id ? id->volume : head.volume;
     do {
-      judgeEntry(head.folder, volume, subfolders);
+      judgeEntry(head.folder, index, volume, subfolders);
       pumpIfDue();
     } while (search->next(data_));
   }
 
-  void judgeEntry(const ResultFolder& head, std::uint64_t volume, std::vector<PendingFolder>& subfolders) {
+  std::uint32_t remember(const PendingFolder& head, const std::optional<FolderId>& id) {
+    const auto index = static_cast<std::uint32_t>(read_.size());
+    const WideView path = head.folder.exact;
+    const WideView inParent = path.empty() ? path : path.substr(0, path.size() - 1);
+    const auto slash = inParent.find_last_of(u'\\');
+    ReadFolder& folder = read_.emplace_back();
+    folder.parent = head.parent;
+    folder.name = slash == WideView::npos ? inParent : inParent.substr(slash + 1);
+    if (id && IsUsable(*id)) byId_.emplace(*id, index);
+    return index;
+  }
+
+  // Whether the link `head` leads to a folder on its own way (a walk that would never end) or to
+  // one this scan has read already. Only an ordinary folder can never close a cycle; a link is
+  // skipped only on a true match, and IDs collide: every mounted file system under Wine has the
+  // volume serial 0 and numbers its root folder alike, and some redirectors give every entry the
+  // same ID. A match of IDs therefore counts once the final paths agree. Where they cannot be
+  // had, it counts where the volume serial tells volumes apart, and otherwise only for a folder
+  // on the way: reading that one again could go round for ever.
+  bool leadsBack(const PendingFolder& head, const DirectorySearch& search, const std::optional<FolderId>& id) {
+    const std::optional<WideString> target = search.finalPath();
+    if (id && IsUsable(*id)) {
+      const auto [first, last] = byId_.equal_range(*id);
+      for (auto it = first; it != last; ++it) {
+        const std::optional<WideString>& known = finalPathOf(it->second);
+        if (target && known) {
+          if (*target == *known) return true;
+        } else if (id->volume != 0 || isOnTheWay(it->second, head)) {
+          return true;
+        }
+      }
+    }
+    // Without a usable ID on either side a cycle still shows in the final paths of the way.
+    if (!target) return false;
+    for (std::uint32_t folder = head.parent; folder != kNoFolder; folder = read_[folder].parent) {
+      const std::optional<WideString>& known = finalPathOf(folder);
+      if (known && *known == *target) return true;
+    }
+    return false;
+  }
+
+  bool isOnTheWay(std::uint32_t folder, const PendingFolder& head) const {
+    for (std::uint32_t way = head.parent; way != kNoFolder; way = read_[way].parent) {
+      if (way == folder) return true;
+    }
+    return false;
+  }
+
+  // The final path of a folder read before, asked once.
+  const std::optional<WideString>& finalPathOf(std::uint32_t index) {
+    ReadFolder& folder = read_[index];
+    if (!folder.finalPathAsked) {
+      folder.finalPathAsked = true;
+      folder.finalPath = fs_.finalPath(ExtendedLengthPath(root_ + relativePath(index)));
+    }
+    return folder.finalPath;
+  }
+
+  WideString relativePath(std::uint32_t index) const {
+    std::vector<const WideString*> names;
+    for (; index != kNoFolder && read_[index].parent != kNoFolder; index = read_[index].parent) {
+      names.push_back(&read_[index].name);
+    }
+    WideString path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path += **it + u"\\";
+    return path;
+  }
+
+  void judgeEntry(const ResultFolder& head, std::uint32_t headIndex, std::uint64_t volume,
+                  std::vector<PendingFolder>& subfolders) {
     SystemTime modified, created, accessed;
     const bool modifiedConverts = fs_.fileTimeToSystemTime(data_.lastWrite, modified);
     const bool createdConverts = fs_.fileTimeToSystemTime(data_.creation, created);
@@ -95,7 +198,8 @@ class Scan {
 
     if (isFolder && !isDot && options_.searchSubfolders) {
       subfolders.push_back(PendingFolder{ResultFolder{head.exact + data_.name + u"\\", head.ansi + name + "\\"},
-                                         volume, data_.fileId, (data_.attributes & attr::kReparsePoint) != 0});
+                                         headIndex, volume, data_.fileId,
+                                         (data_.attributes & attr::kReparsePoint) != 0});
     }
     if (isDot) return;
 
@@ -134,15 +238,27 @@ class Scan {
   ScanObserver& observer_;
   const VolumeFacts facts_;
   const CharSet& nameSet_;
+  const WideString root_;
   FindData data_;  // one record, reused for every entry of every folder
   std::vector<PendingFolder> pending_;
   std::optional<std::uint32_t> headIndex_;  // the table's index of the folder being read, once it has a row
-  std::unordered_set<FolderId, FolderIdHash> seenFolders_;
+  std::vector<ReadFolder> read_;
+  std::unordered_multimap<FolderId, std::uint32_t, FolderIdHash> byId_;  // the read folders with a usable ID
   std::uint32_t lastPump_ = 0;
   // The clock's year, read at each folder and each pump rather than three times an entry: the
   // scan reads hundreds of thousands of stamps, and a stale year lasts a quarter of a second.
   std::uint16_t currentYear_ = 0;
 };
+
+// The folder text as the system reads a path ("." and ".." taken out, trailing blanks and dots
+// dropped, "/" made "\"), ending in a backslash. The searches use the extended-length form, which
+// the system takes as it stands: resolved any later, "photos " would name a folder with a blank.
+std::optional<WideString> ScanRoot(FileSystem& fs, WideView folderText) {
+  auto root = fs.fullPath(folderText);
+  if (!root || root->empty()) return std::nullopt;
+  if (root->back() != u'\\') *root += u'\\';
+  return root;
+}
 
 }  // namespace
 
@@ -152,11 +268,19 @@ ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& o
                        ScanObserver& observer) {
   const auto facts = ProbeVolume(fs, folderText);
   if (!facts) return ScanOutcome::InvalidFolder;
-  WideString root(folderText);
-  if (root.empty() || root.back() != u'\\') root += u'\\';
-  observer.scanStarted(root);
-  table.reset(std::move(root), *facts);
-  Scan(fs, options, table, observer, *facts).run();
+  const auto root = ScanRoot(fs, folderText);
+  if (!root) return ScanOutcome::InvalidFolder;
+  Scan scan(fs, options, table, observer, *facts, *root);
+  // A folder that cannot be listed is no folder to scan: it is refused before the window changes,
+  // like one whose volume does not answer.
+  Opened<DirectorySearch> rootSearch = scan.openRoot();
+  if (!Listed(rootSearch)) {
+    observer.folderNotRead(*root, rootSearch.error);
+    return ScanOutcome::InvalidFolder;
+  }
+  observer.scanStarted(*root);
+  table.reset(*root, *facts);
+  scan.run(std::move(rootSearch));
   return table.empty() ? ScanOutcome::NoProblems : ScanOutcome::ProblemsListed;
 }
 

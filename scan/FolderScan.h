@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/FileSystem.h"
 #include "scan/ResultTable.h"
@@ -22,11 +23,19 @@ inline constexpr const char* kNoProblemsMessage = "No problems were detected!";
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
-  // The probe passed: the scan of `root` (ending in a backslash) begins and the table is about
-  // to be emptied.
+  // The probe passed and the folder can be listed: the scan of `root` (the folder text resolved
+  // as the system resolves a path, ending in a backslash) begins and the table is about to be
+  // emptied.
   virtual void scanStarted(const WideString& root) { (void)root; }
   // A folder is about to be read.
   virtual void folderStarted(const ResultFolder& folder) { (void)folder; }
+  // The folder at `path` (a full path ending in a backslash) could not be listed, for the reason
+  // `error`: nothing in it or below it is judged. For the scanned folder itself this comes before
+  // anything else, and the scan ends there as InvalidFolder.
+  virtual void folderNotRead(const WideString& path, std::uint32_t error) {
+    (void)path;
+    (void)error;
+  }
   // Row `index` of the table was added.
   virtual void rowAdded(std::size_t index) { (void)index; }
   // A folder was listed: its dates cannot be fixed.
@@ -38,12 +47,13 @@ class ScanObserver {
 inline constexpr std::uint32_t kPumpIntervalMs = 250;
 
 enum class ScanOutcome {
-  InvalidFolder,   // the probe failed; nothing changed
+  InvalidFolder,   // the probe failed, or the folder cannot be listed; nothing changed
   NoProblems,      // the scan ran and listed nothing
   ProblemsListed,  // the scan ran and listed rows
 };
 
-// Scans `folderText` with `options` into `table`. On a failed probe the table is left as it was.
+// Scans `folderText` with `options` into `table`. When the probe fails, or the folder cannot be
+// listed, the table is left as it was.
 ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
                        ScanObserver& observer);
 

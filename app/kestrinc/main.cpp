@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "lib/Csv.h"
+#include "lib/ErrorText.h"
 #include "platform/Win32FileSystem.h"
+#include "platform/Win32SystemMessages.h"
 #include "scan/FolderScan.h"
 
 namespace {
@@ -26,10 +28,30 @@ constexpr const char* kUsage =
     "  --no-last-access  do not let the last-access date list an entry by itself\r\n"
     "  --help            show this text\r\n"
     "\r\n"
+    "Each folder that cannot be read is named on standard error (\"Could not read FOLDER: reason\"):\r\n"
+    "nothing in it or below it is in the report.\r\n"
+    "\r\n"
     "Exit status: 0 when no problems were detected, 1 when entries were listed,\r\n"
-    "2 when the folder is not usable or the arguments are wrong.\r\n";
+    "2 when the folder is not usable (its volume does not answer, or it cannot be read)\r\n"
+    "or the arguments are wrong.\r\n";
 
 void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The window says nothing of a folder it could not read; a script must learn that the report
+// leaves something out, so each such folder is named on standard error as it is met.
+class UnreadFolderReport final : public kestrin::ScanObserver {
+ public:
+  explicit UnreadFolderReport(kestrin::FileSystem& fs) : fs_(fs) {}
+
+  void folderNotRead(const kestrin::WideString& path, std::uint32_t error) override {
+    const std::string reason = kestrin::ErrorText(static_cast<std::int32_t>(error), messages_);
+    Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + kestrin::ToUtf8(fs_.fromAnsi(reason)) + "\r\n");
+  }
+
+ private:
+  kestrin::FileSystem& fs_;
+  kestrin::Win32SystemMessages messages_;
+};
 
 }  // namespace
 
@@ -65,9 +87,9 @@ int wmain(int argc, wchar_t** argv) {
 
   kestrin::Win32FileSystem fs;
   kestrin::ResultTable table;
-  kestrin::ScanObserver quiet;
+  UnreadFolderReport report(fs);
   const kestrin::WideString folder(reinterpret_cast<const char16_t*>(folders.front().c_str()));
-  const auto outcome = kestrin::ScanFolder(fs, folder, options, table, quiet);
+  const auto outcome = kestrin::ScanFolder(fs, folder, options, table, report);
   if (outcome == kestrin::ScanOutcome::InvalidFolder) {
     Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
     return 2;

@@ -74,6 +74,23 @@ TEST_F(Scan, ReadsAFolderWhosePathHasCharactersWithoutAnAnsiForm) {
   EXPECT_EQ(app.Folder(), folder + L"\\");
 }
 
+TEST_F(Scan, ReadsTheFolderTextAsTheSystemReadsAPathAndShowsTheFolderItRead) {
+  const std::wstring photos = FixturePath(L"rows\\Photos");
+  ASSERT_FALSE(app.Scan(photos));
+  const auto plainRows = app.list().Rows();
+  ASSERT_EQ(plainRows.size(), 2u);
+
+  for (const std::wstring& text :
+       {FixturePath(L"rows\\Photos\\2006\\.."), photos + L"\\.", photos + L" ", FixturePath(L"rows/Photos/")}) {
+    SCOPED_TRACE(Narrow(text));
+    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));  // other rows first, so that these must be new
+    const auto box = app.Scan(text);
+    ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->message);
+    EXPECT_EQ(app.list().Rows(), plainRows);
+    EXPECT_EQ(app.Folder(), photos + L"\\");
+  }
+}
+
 TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
   // "Photos" holds broken files but no broken folder.
   ASSERT_FALSE(app.Scan(FixturePath(L"rows\\Photos")));
@@ -101,7 +118,12 @@ TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
   app.list().Select(1, true);
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
 
-  for (const wchar_t* folder : {L"", L"abc", L"abc\\def", L"D:", L"D:abc", L"Q:\\", L"Q:\\Data"}) {
+  // Texts that fail the volume probe, and folders on an answering volume that cannot be listed.
+  const std::wstring missing = FixturePath(L"no such folder");
+  for (const std::wstring& folder :
+       {std::wstring(L""), std::wstring(L"abc"), std::wstring(L"abc\\def"), std::wstring(L"D:"), std::wstring(L"D:abc"),
+        std::wstring(L"Q:\\"), std::wstring(L"Q:\\Data"), missing, missing + L"\\",
+        FixturePath(L"rows\\bad\tfolder")}) {
     SCOPED_TRACE(Narrow(folder));
     app.SetFolder(folder);
     const WindowLook before = app.Look();
@@ -118,9 +140,8 @@ TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
 TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
   // What is typed, and what the folder box reads afterwards.
   const std::wstring empty = FixturePath(L"empty");
-  const std::wstring missing = FixturePath(L"no such folder");
-  for (const auto& scan : {std::pair{empty, empty + L"\\"}, std::pair{missing, missing + L"\\"},
-                           std::pair{missing + L"\\", missing + L"\\"}}) {
+  for (const auto& scan : {std::pair{empty, empty + L"\\"}, std::pair{empty + L"\\", empty + L"\\"},
+                           std::pair{FixturePath(L"rows\\Photos\\2006\\..\\..\\..\\empty\\."), empty + L"\\"}}) {
     SCOPED_TRACE(Narrow(scan.first));
     // The rows of an earlier scan are gone afterwards.
     ASSERT_FALSE(app.Scan(FixturePath(L"rows")));

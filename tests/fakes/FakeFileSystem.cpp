@@ -92,8 +92,9 @@ WideString W(std::string_view utf8) {
 
 class FakeFileSystem::Search final : public DirectorySearch {
  public:
-  Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id)
-      : fs_(fs), entries_(std::move(entries)), id_(id) {}
+  Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id,
+         std::optional<WideString> finalPath)
+      : fs_(fs), entries_(std::move(entries)), id_(id), finalPath_(std::move(finalPath)) {}
   bool next(FindData& data) override {
     if (++position_ >= entries_.size()) return false;
     data = entries_[position_];
@@ -103,12 +104,17 @@ class FakeFileSystem::Search final : public DirectorySearch {
     ++fs_.folderIdQueries_;
     return id_;
   }
+  std::optional<WideString> finalPath() const override {
+    ++fs_.finalPathQueries_;
+    return finalPath_;
+  }
 
  private:
   FakeFileSystem& fs_;
   std::vector<FindData> entries_;
   std::size_t position_ = 0;
   std::optional<FolderId> id_;
+  std::optional<WideString> finalPath_;
 };
 
 class FakeFileSystem::OpenFile final : public TimestampFile {
@@ -145,6 +151,47 @@ void FakeFileSystem::addVolume(const WideString& root, VolumeFacts facts) {
   entry->attributes = attr::kDirectory;
   entry->id = nextId_++;
   volumes_[root] = {facts, std::move(entry)};
+}
+
+void FakeFileSystem::setVolumeSerial(const WideString& root, std::uint64_t serial) { serials_[root] = serial; }
+
+void FakeFileSystem::forEachEntry(const std::function<void(Entry&)>& visit) {
+  std::function<void(Entry&)> walk = [&](Entry& entry) {
+    visit(entry);
+    for (auto& child : entry.children) walk(*child);
+  };
+  for (auto& [root, volume] : volumes_) walk(*volume.second);
+}
+
+std::optional<WideString> FakeFileSystem::pathOf(const Entry* entry) const {
+  std::function<bool(const Entry&, WideString&)> walk = [&](const Entry& folder, WideString& path) {
+    if (&folder == entry) return true;
+    for (const auto& child : folder.children) {
+      const std::size_t length = path.size();
+      if (!path.empty() && path.back() != u'\\') path += u'\\';
+      path += child->name;
+      if (walk(*child, path)) return true;
+      path.resize(length);
+    }
+    return false;
+  };
+  for (const auto& [root, volume] : volumes_) {
+    WideString path = root;
+    if (walk(*volume.second, path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t FakeFileSystem::serialOf(const Entry* entry) const {
+  const auto path = pathOf(entry);
+  if (!path) return 0;
+  for (const auto& [root, volume] : volumes_) {
+    if (SameName(path->substr(0, std::min(path->size(), root.size())), root)) {
+      const auto serial = serials_.find(root);
+      return serial == serials_.end() ? 1 : serial->second;
+    }
+  }
+  return 0;
 }
 
 FakeFileSystem::Entry* FakeFileSystem::volume(WideView root) {
@@ -295,7 +342,62 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   for (const auto& child : folder->children) entries.push_back(ToFindData(*child, child->name));
   if (entries.empty()) return Opened<DirectorySearch>::Failure(err::kFileNotFound);
   data = entries.front();
-  return Opened<DirectorySearch>{std::make_unique<Search>(*this, std::move(entries), FolderId{1, 0, folder->id})};
+  return Opened<DirectorySearch>{std::make_unique<Search>(*this, std::move(entries),
+                                                          FolderId{serialOf(folder), 0, folder->id},
+                                                          failing(Op::FinalPath, folderPath) ? std::nullopt
+                                                                                             : pathOf(folder))};
+}
+
+std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
+  if (failing(Op::FullPath, path)) return std::nullopt;
+  WideString text(path);
+  if (text.starts_with(u"\\\\?\\")) return text;  // taken as it is, as Windows takes it
+  std::replace(text.begin(), text.end(), u'/', u'\\');
+  WideString root;
+  if (text.size() >= 3 && text[1] == u':' && text[2] == u'\\') {
+    root = text.substr(0, 3);
+  } else if (text.starts_with(u"\\\\")) {
+    const auto server = text.find(u'\\', 2);
+    if (server == WideString::npos) return std::nullopt;
+    const auto share = text.find(u'\\', server + 1);
+    root = share == WideString::npos ? text + u"\\" : text.substr(0, share + 1);
+  } else {
+    return std::nullopt;  // a relative text: the tests never resolve one
+  }
+  const bool endsInSeparator = text.size() > root.size() && text.back() == u'\\';
+  std::vector<WideString> names;
+  std::size_t start = root.size();
+  for (std::size_t i = start; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != u'\\') continue;
+    WideString name = text.substr(start, i - start);
+    start = i + 1;
+    if (name.empty() || name == u".") continue;
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    if (i == text.size()) {  // the last name, with no separator after it
+      while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+    } else if (name.back() == u'.' && name[name.size() - 2] != u'.') {
+      name.pop_back();
+    }
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  WideString full = root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) full += u'\\';
+    full += names[i];
+  }
+  if (endsInSeparator && !names.empty()) full += u'\\';
+  return full;
+}
+
+std::optional<WideString> FakeFileSystem::finalPath(WideView path) {
+  ++finalPathQueries_;
+  if (failing(Op::FinalPath, path)) return std::nullopt;
+  Entry* entry = resolve(find(path));
+  if (!entry) return std::nullopt;
+  return pathOf(entry);
 }
 
 bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {

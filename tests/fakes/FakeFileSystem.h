@@ -34,12 +34,14 @@ class FakeFileSystem final : public FileSystem {
   };
 
   // The operations whose failure a test can choose.
-  enum class Op { Volume, FindFirst, Open, GetTimes, SetTimes, Move, MoveEx, Delete };
+  enum class Op { Volume, FindFirst, Open, GetTimes, SetTimes, Move, MoveEx, Delete, FullPath, FinalPath };
 
   FakeFileSystem();
 
   // Adds a volume ("C:\" or "\\nas\share\").
   void addVolume(const WideString& root, VolumeFacts facts = {255, kCasePreservedNames | 0x1});
+  // The serial number that the volume's folders give in their identity (1 unless set).
+  void setVolumeSerial(const WideString& root, std::uint64_t serial);
   // Adds a folder or file at a full path, making missing parent folders; returns it for changes.
   Entry& addFolder(const WideString& path);
   Entry& addFile(const WideString& path, std::uint64_t size = 0);
@@ -47,6 +49,8 @@ class FakeFileSystem final : public FileSystem {
   Entry& addLink(const WideString& path, const WideString& target);
   // The entry at a full path, or null.
   Entry* find(WideView path);
+  // Every entry of every volume, the volume roots included.
+  void forEachEntry(const std::function<void(Entry&)>& visit);
 
   // Makes `op` on `path` fail with `error` (an empty path: every path).
   void failOn(Op op, const WideString& path, std::uint32_t error);
@@ -63,9 +67,16 @@ class FakeFileSystem final : public FileSystem {
   int openHandles() const { return openHandles_; }
   // How often a search was asked for its folder's identity.
   int folderIdQueries() const { return folderIdQueries_; }
+  // How often a final path was asked, of a search or of a path.
+  int finalPathQueries() const { return finalPathQueries_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
+  // Resolves as Windows does: "/" becomes "\", runs of separators are one, "." and ".." go
+  // (never above the root), and the last name loses its trailing dots and blanks.
+  std::optional<WideString> fullPath(WideView path) override;
+  // The entry's path through folders only, links resolved: "C:\Data\A" with no trailing backslash.
+  std::optional<WideString> finalPath(WideView path) override;
   bool fileTimeToSystemTime(FileTime time, SystemTime& out) override;
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override { return now_; }
@@ -93,8 +104,12 @@ class FakeFileSystem final : public FileSystem {
   // The error code `op` on `path` is set to fail with, if any.
   std::optional<std::uint32_t> failing(Op op, WideView path) const;
   Entry* parentOf(WideView path, WideString& name);
+  // The path of `entry` through folders only, or nothing when it is in no volume.
+  std::optional<WideString> pathOf(const Entry* entry) const;
+  std::uint64_t serialOf(const Entry* entry) const;
 
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
+  std::map<WideString, std::uint64_t> serials_;
   std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;
   bool dotEntries_ = true;
   SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};
@@ -106,6 +121,7 @@ class FakeFileSystem final : public FileSystem {
   int volumeQueries_ = 0;
   int openHandles_ = 0;
   int folderIdQueries_ = 0;
+  int finalPathQueries_ = 0;
   std::vector<WideString> searchedPatterns_;
   FormatSettings settings_;
 };

@@ -20,6 +20,9 @@ class Recorder final : public ScanObserver {
  public:
   void scanStarted(const WideString& root) override { events.push_back("start " + Narrow(root)); }
   void folderStarted(const ResultFolder& folder) override { events.push_back("folder " + folder.ansi); }
+  void folderNotRead(const WideString& path, std::uint32_t error) override {
+    events.push_back("not read " + Narrow(path) + " " + std::to_string(error));
+  }
   void rowAdded(std::size_t index) override { events.push_back("row " + std::to_string(index)); }
   void folderListed() override { ++foldersListed; }
   void pump() override { ++pumps; }
@@ -220,23 +223,81 @@ TEST_F(FolderScanTest, CaseFoldingVolumeJudgesLowercaseLetters) {
   EXPECT_TRUE(table.empty());
 }
 
-TEST_F(FolderScanTest, FolderThatCannotBeListedIsSkipped) {
+TEST_F(FolderScanTest, SubfolderThatCannotBeListedIsSkippedAndReported) {
   brokenFile("C:\\Data\\Locked\\secret.txt");
+  brokenFile("C:\\Data\\Locked\\Below\\deeper.txt");
   brokenFile("C:\\Data\\Open\\visible.txt");
   fs.failOn(FakeFileSystem::Op::FindFirst, u"C:\\Data\\Locked\\", err::kAccessDenied);
 
   EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Open\\visible.txt"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Locked\\",
+                                      "not read C:\\Data\\Locked\\ 5", "folder Open\\", "row 0"}));
 }
 
-TEST_F(FolderScanTest, MissingFolderOnAnAnsweringVolumeListsNothing) {
+TEST_F(FolderScanTest, ScannedFolderThatCannotBeListedIsRefusedAndChangesNothing) {
   brokenFile("C:\\Other\\x.txt");
-  scan("C:\\Other");
-  ASSERT_EQ(table.size(), 1u);
+  fs.addFolder(u"C:\\Locked");
+  fs.failOn(FakeFileSystem::Op::FindFirst, u"C:\\Locked\\", err::kAccessDenied);
+  struct Case {
+    const char* folder;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"C:\\Missing", "not read C:\\Missing\\ 3"},
+      {"C:\\Other\\x.txt", "not read C:\\Other\\x.txt\\ 3"},  // a file is no folder
+      {"C:\\Locked", "not read C:\\Locked\\ 5"},
+  };
+  for (const Case& c : cases) {
+    scan("C:\\Other");
+    ASSERT_EQ(table.size(), 1u);
+    recorder.events.clear();
 
-  EXPECT_EQ(scan("C:\\Missing"), ScanOutcome::NoProblems);
-  EXPECT_TRUE(table.empty());
-  EXPECT_EQ(table.root(), u"C:\\Missing\\");
+    EXPECT_EQ(scan(c.folder), ScanOutcome::InvalidFolder) << c.folder;
+    EXPECT_EQ(recorder.events, std::vector<std::string>{c.heard}) << c.folder;
+    EXPECT_EQ(table.size(), 1u) << c.folder;
+    EXPECT_EQ(table.root(), u"C:\\Other\\") << c.folder;
+  }
+}
+
+TEST_F(FolderScanTest, VolumeRootWithNoEntryIsReadAsEmpty) {
+  // A folder always lists "." and ".."; a volume root lists nothing at all when it is empty, and
+  // the search then answers "file not found".
+  fs.addVolume(u"E:\\");
+  EXPECT_EQ(scan("E:\\"), ScanOutcome::NoProblems);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start E:\\", "folder "}));
+}
+
+TEST_F(FolderScanTest, FolderTextIsResolvedAsTheSystemResolvesAPath) {
+  brokenFile("C:\\Data\\Photos\\x.jpg");
+  brokenFile("C:\\Data\\Photos\\2006\\y.jpg");
+  fs.addFolder(u"C:\\Data\\sub");
+  for (const char* folder : {"C:\\Data\\sub\\..\\Photos", "C:\\Data\\Photos\\.", "C:\\Data\\Photos ",
+                             "C:\\Data\\Photos. .", "C:\\Data/Photos", "C:\\Data\\\\Photos\\", "C:\\..\\Data\\Photos"}) {
+    recorder.events.clear();
+    EXPECT_EQ(scan(folder), ScanOutcome::ProblemsListed) << folder;
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"x.jpg", "2006\\y.jpg"})) << folder;
+    EXPECT_EQ(table.root(), u"C:\\Data\\Photos\\") << folder;
+    EXPECT_EQ(recorder.events.front(), "start C:\\Data\\Photos\\") << folder;
+    EXPECT_EQ(fs.searchedPatterns().back(), u"\\\\?\\C:\\Data\\Photos\\2006\\*.*") << folder;
+  }
+
+  fs.addVolume(u"\\\\nas\\share\\");
+  brokenFile("\\\\nas\\share\\dir\\z.txt");
+  EXPECT_EQ(scan("\\\\nas\\share\\other\\..\\dir"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(table.root(), u"\\\\nas\\share\\dir\\");
+
+  // The probe's own rules come first: a drive letter and colon without the backslash is refused
+  // before it could be resolved against a current folder.
+  for (const char* folder : {"C:Data\\Photos", "C:", "C:/Data/Photos"}) {
+    EXPECT_EQ(scan(folder), ScanOutcome::InvalidFolder) << folder;
+  }
+  EXPECT_EQ(table.root(), u"\\\\nas\\share\\dir\\");
+
+  fs.failOn(FakeFileSystem::Op::FullPath, u"", 206);
+  EXPECT_EQ(scan("C:\\Data\\Photos"), ScanOutcome::InvalidFolder);
+  EXPECT_EQ(table.root(), u"\\\\nas\\share\\dir\\");
 }
 
 TEST_F(FolderScanTest, InvalidFolderChangesNothing) {
@@ -287,8 +348,9 @@ TEST_F(FolderScanTest, LinkBackToAnAncestorDoesNotRunAway) {
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub\\x.txt", "Sub\\Loop"}));
   EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\", "Sub\\Loop\\"}));
   // Only the scanned folder and the link were asked who they are; Sub's identity came with its
-  // parent's listing.
+  // parent's listing. Final paths were asked of the link and of the folder its ID matched only.
   EXPECT_EQ(fs.folderIdQueries(), 2);
+  EXPECT_EQ(fs.finalPathQueries(), 2);
 }
 
 TEST_F(FolderScanTest, LinkToASiblingIsReadOnce) {
@@ -297,6 +359,94 @@ TEST_F(FolderScanTest, LinkToASiblingIsReadOnce) {
   scan("C:\\Data");
   // B leads to A, which was read already: its entries are not listed twice.
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt"}));
+}
+
+// Folder identities that collide or tell nothing: every folder is still read once, and a link
+// back up the tree still ends the walk.
+class FolderIdentityTest : public FolderScanTest {
+ protected:
+  // C:\Data with ordinary folders two deep, a link to a folder outside it and a link back to it.
+  FolderIdentityTest() {
+    brokenFile("C:\\Data\\A\\a.txt");
+    brokenFile("C:\\Data\\A\\A1\\a1.txt");
+    brokenFile("C:\\Data\\B\\b.txt");
+    fs.addLink(u"C:\\Data\\B\\Out", u"C:\\Elsewhere");
+    brokenFile("C:\\Elsewhere\\e.txt");
+    fs.addLink(u"C:\\Data\\B\\Up", u"C:\\Data");
+  }
+  void setEveryId(std::uint64_t id) {
+    fs.forEachEntry([&](FakeFileSystem::Entry& entry) { entry.id = id; });
+  }
+  const std::vector<std::string> kEveryRow{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt", "B\\Out\\e.txt"};
+};
+
+TEST_F(FolderIdentityTest, IdsThatTellNothingNeverMatch) {
+  for (const std::uint64_t id : {std::uint64_t{0}, ~std::uint64_t{0}}) {
+    setEveryId(id);
+    EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed) << id;
+    EXPECT_EQ(listedNames(), kEveryRow) << id;
+    // The link back to the scanned folder is met once and not followed: its final path is that
+    // of a folder on its way.
+    EXPECT_EQ(recorder.folders().back(), "B\\Up\\") << id;
+    recorder.events.clear();
+  }
+}
+
+TEST_F(FolderIdentityTest, EqualIdsMatchOnlyTheSameFolder) {
+  setEveryId(7);
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), kEveryRow);
+  EXPECT_EQ(recorder.folders().back(), "B\\Up\\");
+}
+
+TEST_F(FolderIdentityTest, MatchesWithoutFinalPathsTrustTheIdOnlyWhereTheSerialTellsVolumesApart) {
+  // A link to a sibling read before it, on a system that cannot give final paths.
+  fs.addLink(u"C:\\Data\\C", u"C:\\Data\\A");
+  fs.failOn(FakeFileSystem::Op::FinalPath, u"", err::kAccessDenied);
+  scan("C:\\Data");
+  EXPECT_EQ(listedNames(), kEveryRow) << "the ID match counts";
+
+  fs.setVolumeSerial(u"C:\\", 0);
+  scan("C:\\Data");
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt", "B\\Out\\e.txt",
+                                                     "C\\a.txt", "C\\A1\\a1.txt"}))
+      << "a serial of 0 cannot tell volumes apart: the link is read";
+}
+
+TEST_F(FolderScanTest, VolumesWithTheSameSerialAndOverlappingIdsAreAllRead) {
+  // Two file systems mounted below the scanned folder, as Wine shows them: serial 0 for both, and
+  // each numbers its root 1 and its first folder 2. Reached as ordinary folders (mount points)
+  // and through links.
+  fs.addVolume(u"D:\\");
+  fs.addVolume(u"E:\\");
+  fs.setVolumeSerial(u"C:\\", 0);
+  fs.setVolumeSerial(u"D:\\", 0);
+  fs.setVolumeSerial(u"E:\\", 0);
+  fs.addFolder(u"D:\\x");
+  brokenFile("E:\\y\\old.txt");
+  fs.find(u"D:\\")->id = 1;
+  fs.find(u"E:\\")->id = 1;
+  fs.find(u"D:\\x")->id = 2;
+  fs.find(u"E:\\y")->id = 2;
+  for (const auto& [name, volume] : {std::pair{u"a", u"D:\\"}, std::pair{u"b", u"E:\\"}}) {
+    FakeFileSystem::Entry& mount = fs.addLink(WideString(u"C:\\Mounts\\") + name, volume);
+    mount.attributes = attr::kDirectory;  // a mount point: no reparse point in Wine's listing
+    mount.id = 1;
+    fs.addLink(WideString(u"C:\\Links\\") + name, volume).id = 1;
+  }
+
+  for (const char* folder : {"C:\\Mounts", "C:\\Links"}) {
+    EXPECT_EQ(scan(folder), ScanOutcome::ProblemsListed) << folder;
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"b\\y\\old.txt"})) << folder;
+  }
+}
+
+TEST_F(FolderScanTest, AnOrdinaryFolderIsReadEvenWhenALinkLedThereFirst) {
+  // Only a link can close a cycle; a folder reached through its own parent is always read.
+  fs.addLink(u"C:\\Data\\A", u"C:\\Data\\Z");
+  brokenFile("C:\\Data\\Z\\z.txt");
+  scan("C:\\Data");
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\z.txt", "Z\\z.txt"}));
 }
 
 TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {

@@ -22,13 +22,17 @@ TEST(SizeText, UnitsDecimalsAndRounding) {
       {0, "0  bytes"},
       {512, "512  bytes"},
       {1023, "1023  bytes"},
-      {1024, "1.01 KB"},  // 1.005 rounds up in decimal although the double lies below it
+      // Cut to the decimals, plus one unit of the last one.
+      {1024, "1.01 KB"},
+      {1280, "1.26 KB"},  // v = 1.25 exactly: a half is cut like any other fraction
       {1536, "1.51 KB"},
       {2047, "2.00 KB"},
       {99 * KB + 1000, "99.98 KB"},
+      {100 * KB - 1, "100.00 KB"},  // still on the two-decimal line, and its one unit carries over
       {102400, "100.1 KB"},
       {1048576, "1024.1 KB"},
       {9999 * KB, "9999.1 KB"},
+      {10000 * KB - 1, "10000.0 KB"},
       {10239 * KB, "10.00 MB"},
       {10240000, "9.77 MB"},
       {100 * MB, "100.1 MB"},
@@ -38,8 +42,18 @@ TEST(SizeText, UnitsDecimalsAndRounding) {
       {50 * TB, "50.01 TB"},
       {100 * TB, "100.1 TB"},
       {20000 * TB, "20000.1 TB"},
-      {INT64_MAX, "8388608.1 TB"},
+      // Sizes whose value lies just below a shown decimal, by less than a double can tell.
+      {11'039'096'742'871, "10.04 TB"},  // v = 10.03999999999996...
+      {11'313'974'649'815, "10.29 TB"},
+      {16'536'654'881'751, "15.04 TB"},
+      {INT64_MAX, "8388608.0 TB"},  // v = 8388607.99999999999909...
+      // Negative sizes: rounding v plus the addend away from zero shows v cut to the decimals.
       {-5, "-5  bytes"},
+      {-1023, "-1023  bytes"},
+      {-1024, "-1.00 KB"},
+      {-1536, "-1.50 KB"},
+      {-(100 * KB - 1), "-99.99 KB"},
+      {INT64_MIN, "-8388608.0 TB"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeText(c.size, " bytes", '.'), c.expected) << c.size;
 }
@@ -48,16 +62,7 @@ TEST(SizeText, SuffixTrimmingAndDecimalMark) {
   EXPECT_EQ(SizeText(7, "", '.'), "7");
   EXPECT_EQ(SizeText(7, " B ", '.'), "7  B");
   EXPECT_EQ(SizeText(1536, " bytes", ','), "1,51 KB");
-}
-
-TEST(FormatDecimal, RoundsHalvesAwayFromZeroOnTheDecimalDigits) {
-  EXPECT_EQ(FormatDecimal(1.005, 2, '.'), "1.01");
-  EXPECT_EQ(FormatDecimal(1.004999, 2, '.'), "1.00");
-  EXPECT_EQ(FormatDecimal(9.995, 2, '.'), "10.00");
-  EXPECT_EQ(FormatDecimal(0.05, 1, '.'), "0.1");
-  EXPECT_EQ(FormatDecimal(0.0004, 2, '.'), "0.00");
-  EXPECT_EQ(FormatDecimal(-1.005, 2, '.'), "-1.01");
-  EXPECT_EQ(FormatDecimal(0, 2, '.'), "0.00");
+  EXPECT_EQ(SizeText(102400, " bytes", ','), "100,1 KB");
 }
 
 TEST(DateTimeValues, EncodeAndDecode) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/ExtendedPath.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32Handle.h"
 #include "scan/FolderScan.h"
@@ -165,6 +166,38 @@ TEST(Win32DirectorySearch, FolderIdentitySeesThroughLinks) {
   } while (listing->next(data));
   EXPECT_EQ(listedSubId, sub->folderId()->fileLow);
   EXPECT_EQ(sub->folderId()->fileHigh, 0u);
+
+  // The final path is the folder's own, links resolved, whether asked of a search or of a path.
+  ASSERT_TRUE(root->finalPath() && sub->finalPath() && loop->finalPath());
+  EXPECT_TRUE(*loop->finalPath() == *root->finalPath());
+  EXPECT_FALSE(*sub->finalPath() == *root->finalPath());
+  const auto byPath = fs.finalPath(ExtendedLengthPath(Fixture() + u"sub\\loop\\"));
+  ASSERT_TRUE(byPath);
+  EXPECT_TRUE(*byPath == *root->finalPath());
+  EXPECT_FALSE(fs.finalPath(ExtendedLengthPath(Fixture() + u"no-such-folder\\")));
+}
+
+TEST(Win32FileSystem, FullPathResolvesAsTheSystemDoes) {
+  Win32FileSystem fs;
+  struct Case {
+    const char16_t* text;
+    const char16_t* resolved;
+  };
+  const Case cases[] = {
+      {u"Z:\\data\\sub\\..\\photos", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos\\.", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos ", u"Z:\\data\\photos"},
+      {u"Z:\\data\\photos. .", u"Z:\\data\\photos"},
+      {u"Z:\\data/photos/", u"Z:\\data\\photos\\"},
+      {u"Z:\\data\\\\photos", u"Z:\\data\\photos"},
+      {u"Z:\\..\\data", u"Z:\\data"},
+      {u"\\\\nas\\share\\dir\\..\\other", u"\\\\nas\\share\\other"},
+  };
+  for (const Case& c : cases) {
+    const auto full = fs.fullPath(c.text);
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(*full == c.resolved) << std::string(full->begin(), full->end());
+  }
 }
 
 TEST(Win32FileSystem, VolumeFacts) {
@@ -192,6 +225,15 @@ TEST(Win32FileSystem, TextConversionsUseTheAnsiCodePage) {
   EXPECT_EQ(settings.shortMonthNames[11], "Dec");
   EXPECT_EQ(settings.timeSeparator, ":");
   EXPECT_EQ(settings.decimalSeparator, '.');
+}
+
+TEST(Win32FileSystem, NamesInTheUtf8CodePage) {
+  // As on a system set to "use Unicode UTF-8 worldwide": three bytes for each CJK character.
+  Win32FileSystem fs(65001);
+  const WideString name = u"\u65E5\u672C\u8A9E";
+  EXPECT_EQ(fs.toAnsi(name), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  EXPECT_TRUE(fs.fromAnsi(fs.toAnsi(name)) == name);
+  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"), "\xC5\x82\xC3\xB3" "d\xC5\xBA.txt");
 }
 
 TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {

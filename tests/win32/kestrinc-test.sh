@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The console companion on the fixture tree: every column of every row, each option, and the exit
-# statuses and messages.
-#   kestrinc-test.sh KESTRINC.EXE FIXTURE_DIR EXPECTED_DIR
+# statuses and messages; on the mounted fixture (make-mounts.sh), folders on file systems whose
+# IDs collide and the size texts of the largest files.
+#   kestrinc-test.sh KESTRINC.EXE FIXTURE_DIR EXPECTED_DIR MOUNTS_DIR
 set -uo pipefail
-exe=$1 fixture=$2 expected=$3
+exe=$1 fixture=$2 expected=$3 mounts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine-env.sh"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -35,22 +36,67 @@ status=$(run "$root" --unicode);                  check "--unicode" 1 "$status" 
 status=$(run "$root" --no-last-access);           check "--no-last-access" 1 "$status" "$expected/no-last-access.csv" "$out/stdout"
 status=$(run "$root" --no-subfolders --unicode);  check "--no-subfolders --unicode" 1 "$status" "$expected/no-subfolders-unicode.csv" "$out/stdout"
 status=$(run "$root\\");                          check "a trailing backslash changes nothing" 1 "$status" "$expected/default.csv" "$out/stdout"
+# The folder text is read as the system reads a path.
+for text in "$root\\sub\\.." "$root\\." "$root " "$root\\sub\\..\\.\\" "$root/sub/.." "$root. ."; do
+  status=$(run "$text");                          check "'$text' reads as the folder itself" 1 "$status" "$expected/default.csv" "$out/stdout"
+done
+
+# A folder whose name holds a tab cannot be addressed under Wine: it is listed, and named on
+# standard error as not read.
+status=$(run "$root")
+tab=$(printf '\t')
+if [ "$(wc -l < "$out/stderr")" -eq 1 ] &&
+  grep -q "^Could not read ${root//\\/\\\\}\\\\bad${tab}dir\\\\: .* (0x0000007B)"$'\r'"\$" "$out/stderr"; then
+  check "a subfolder that cannot be read is named on standard error" 1 "$status"
+else
+  echo "standard error:"; cat -A "$out/stderr"
+  check "a subfolder that cannot be read is named on standard error" 1 "wrong text"
+fi
 
 mkdir -p "$fixture-empty"
 status=$(run "$(winpath "$fixture-empty")")
 printf 'No problems were detected!\r\n' > "$out/want"
 check "an empty folder" 0 "$status" "$out/want" "$out/stderr"
-status=$(run "$root\\does-not-exist")
-check "a missing folder on an answering volume" 0 "$status" "$out/want" "$out/stderr"
 
 printf 'The specified folder name is not valid, or is not available\r\n' > "$out/want"
 for folder in "D:" "relative\\path" "\\\\nas"; do
   status=$(run "$folder");                        check "unusable folder '$folder'" 2 "$status" "$out/want" "$out/stderr"
 done
+# A folder that cannot be listed is as unusable, and the reason is named.
+for missing in "$root\\does-not-exist" "$root\\bad${tab}dir" "$root\\old1975.txt"; do
+  status=$(run "$missing")
+  { head -n 1 "$out/stderr" | grep -q "^Could not read .*: .* (0x000000[0-9A-F][0-9A-F])"$'\r'"\$" &&
+    tail -n +2 "$out/stderr" | cmp -s - "$out/want" && [ ! -s "$out/stdout" ]; } || status="wrong output: $(cat -A "$out/stderr")"
+  check "a folder that cannot be listed: '$missing'" 2 "$status"
+done
 status=$(run);                                    check "no folder given" 2 "$status"
 status=$(run "$root" --frobnicate);               check "an unknown option" 2 "$status"
 status=$(run --help);                             check "--help" 0 "$status"
 grep -q "Usage: kestrinc FOLDER" "$out/stdout" || { echo "FAIL --help prints no usage"; failures=$((failures + 1)); }
+
+# Folders on two file systems whose volume serials and folder IDs are the same, as mount points and
+# through links: both are read.
+if [ -f "$mounts/NOT-MOUNTED" ]; then
+  echo "skip mounted file systems: $(cat "$mounts/NOT-MOUNTED")"
+else
+  printf '%s\r\n' "$(head -n 1 "$expected/default.csv" | tr -d '\r')" 'old.txt,b\y\,0  bytes,Invalid,Invalid,Invalid,A,,' > "$out/want"
+  for kind in mounts links; do
+    status=$(run "$(winpath "$mounts/$kind")");   check "folders on two volumes alike, reached as $kind" 1 "$status" "$out/want" "$out/stdout"
+  done
+fi
+
+# The size texts of the largest files, exact to the last decimal.
+declare -A size_text=([11039096742871]="10.04 TB" [11313974649815]="10.29 TB" [16536654881751]="15.04 TB"
+  [9223372036854775807]="8388608.0 TB")
+run "$(winpath "$mounts/sizes")" >/dev/null
+for size in 11039096742871 11313974649815 16536654881751 9223372036854775807; do
+  if [ ! -f "$mounts/sizes/$size.bin" ]; then
+    echo "skip $size bytes: the file system here cannot hold a file that large"; continue
+  fi
+  shown=$(awk -F, -v name="$size.bin" '$1 == name { print $3 }' "$out/stdout")
+  [ "$shown" = "${size_text[$size]}" ] && status=ok || status="shown '$shown'"
+  check "$size bytes read ${size_text[$size]}" ok "$status"
+done
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
