@@ -26,12 +26,12 @@ bool FixRow(const FixServices& services, ResultTable& table, std::size_t index, 
     if (times.error) Note(services, table, index, *times.error);
   }
   const ResultRow& row = table.row(index);
-  const NameOutcome name =
+  const NameOutcome nameRepair =
       RepairName(services.fs, services.renamePlatform, ExtendedLengthPath(table.exactFolder(index)), row.name(),
                  row.shortName(), options.flagUnicode, facts);
-  for (const std::uint32_t error : name.errors) Note(services, table, index, error);
-  if (name.nameNow) table.entryRenamed(index, *name.nameNow, services.fs);
-  if (name.kind != NameRepairKind::None) fixed = name.renamed;
+  for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
+  if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
+  if (nameRepair.kind != NameRepairKind::None) fixed = nameRepair.renamed;
   return fixed;
 }
 

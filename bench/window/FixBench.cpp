@@ -1,8 +1,9 @@
 // "Fix Selected Files" in the real window on 10,000 selected rows with invalid times among 200,000
-// listed, against the bare calls that the repair of those files needs (open, read the times, write
-// them, close), in one run: rounds alternate which goes first, and the median of the per-round
-// ratios is printed. Also how much of the command the list's update takes. The figures are
-// printed, not judged.
+// listed, and the fix core alone on the same rows, against the bare calls that the repair of those
+// files needs (open, read the times, write them, close), in one run: each side goes first in turn,
+// and the medians of the per-round ratios are printed. Both sides start from the same state: the files dated 2099 and
+// the tree just scanned into the window. Also how much of the command the list's update takes. The figures are printed,
+// not judged.
 //   DISPLAY=:N wine64 kestrin_fix_bench.exe [--folders N] [--files N] [--every N] [--runs N]
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
 #include "lib/ExtendedPath.h"
+#include "platform/Win32FileSystem.h"
+#include "platform/Win32SystemMessages.h"
+#include "repair/FixCommand.h"
+#include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
 #include "ui/Application.h"
 
 namespace {
@@ -81,6 +88,25 @@ double BareCalls(const std::vector<std::wstring>& paths) {
       SetFileTime(file, &valid, &access, &valid);
       CloseHandle(file);
     }
+  });
+}
+
+// The fix core alone on the same rows, with no window: the tree scanned into a table of its own.
+double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
+  kestrin::Win32FileSystem fs;
+  kestrin::Win32SystemMessages messages;
+  kestrin::RenamePlatform renamePlatform;
+  kestrin::ResultTable table;
+  kestrin::ScanObserver quiet;
+  kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, table, quiet);
+  std::vector<std::size_t> selected;
+  for (std::size_t row = 0; row < table.size(); row += static_cast<std::size_t>(every)) selected.push_back(row);
+  return Seconds([&] {
+    const auto facts = kestrin::ProbeVolume(fs, table.root());
+    if (!facts) throw std::runtime_error("the tree's volume does not answer");
+    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, renamePlatform}, table, selected, *facts,
+                                     kestrin::FixOptions{})
+                .size();
   });
 }
 
@@ -151,7 +177,7 @@ int wmain(int argc, wchar_t** argv) {
     shape.folders = ArgValue(argc, argv, L"--folders", shape.folders);
     shape.filesPerFolder = ArgValue(argc, argv, L"--files", shape.filesPerFolder);
     const int every = ArgValue(argc, argv, L"--every", 20);
-    const int runs = ArgValue(argc, argv, L"--runs", 5);
+    const int runs = ArgValue(argc, argv, L"--runs", 9);
     const std::wstring root = kestrin::bench::PrepareTree(shape);
 
     kestrin::ui::Application application;
@@ -167,10 +193,10 @@ int wmain(int argc, wchar_t** argv) {
     BareCalls(bench.paths());
     Break(bench.paths());
 
-    std::vector<double> commandTimes, bareTimes, listTimes, ratios;
-    std::size_t fixedRows = 0;
+    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios;
+    std::size_t fixedRows = 0, coreFixed = 0;
     for (int run = 0; run < runs; ++run) {
-      double command = 0, bare = 0;
+      double command = 0, core = 0, bare = 0;
       const auto runCommand = [&] {
         bench.prepare();
         const std::size_t before = form->results().size();
@@ -182,30 +208,36 @@ int wmain(int argc, wchar_t** argv) {
                     list.reset, list.paint);
         Break(bench.paths());
       };
+      // The same scan before each side, so that each finds the files as a scan leaves them.
+      const auto runCore = [&] {
+        core = CoreFix(root, every, coreFixed);
+        Break(bench.paths());
+      };
       const auto runBare = [&] {
+        bench.prepare();
         bare = BareCalls(bench.paths());
         Break(bench.paths());
       };
-      // Alternate which goes first, so that neither always finds the cache the other left.
-      if (run % 2 == 0) {
-        runCommand();
-        runBare();
-      } else {
-        runBare();
-        runCommand();
-      }
+      // Each side goes first in turn, so that none always finds the cache another left.
+      const std::function<void()> sides[] = {runCommand, runCore, runBare};
+      for (int side = 0; side < 3; ++side) sides[(run + side) % 3]();
       commandTimes.push_back(command);
+      coreTimes.push_back(core);
       bareTimes.push_back(bare);
       ratios.push_back(command / bare);
-      std::printf("run %d: command %.3f s (list %.4f s), bare calls %.3f s, ratio %.3f\n", run + 1, command,
-                  listTimes.back(), bare, command / bare);
+      coreRatios.push_back(core / bare);
+      std::printf(
+          "run %d: command %.3f s (list %.4f s), core alone %.3f s, bare calls %.3f s, ratio %.3f (core %.3f)\n",
+          run + 1, command, listTimes.back(), core, bare, command / bare, core / bare);
     }
 
-    std::printf("tree: %d folders x %d files; rows listed %zu, selected %zu, fixed by the command %zu\n", shape.folders,
-                shape.filesPerFolder, bench.listed(), bench.paths().size(), fixedRows);
-    std::printf("median time: command %.3f s, bare calls %.3f s, list update %.4f s\n", Median(commandTimes),
-                Median(bareTimes), Median(listTimes));
-    std::printf("median ratio command / bare calls: %.3f (goal at most 1.2)\n", Median(ratios));
+    std::printf(
+        "tree: %d folders x %d files; rows listed %zu, selected %zu, fixed by the command %zu, by the core %zu\n",
+        shape.folders, shape.filesPerFolder, bench.listed(), bench.paths().size(), fixedRows, coreFixed);
+    std::printf("median time: command %.3f s, core alone %.3f s, bare calls %.3f s, list update %.4f s\n",
+                Median(commandTimes), Median(coreTimes), Median(bareTimes), Median(listTimes));
+    std::printf("median ratio command / bare calls: %.3f (goal at most 1.2); core alone / bare calls: %.3f\n",
+                Median(ratios), Median(coreRatios));
     std::printf("list update / command: %.1f %% (goal at most 5 %%)\n",
                 100.0 * Median(listTimes) / Median(commandTimes));
     return 0;
