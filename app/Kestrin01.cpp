@@ -8,8 +8,11 @@
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
+#include "platform/Win32SystemMessages.h"
+#include "repair/FixCommand.h"
 #include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
 #include "shell/ItemProp.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
@@ -248,6 +251,17 @@ void TfrmKestrin::btnDeleteClick() {
 
 void TfrmKestrin::btnFixClick() {
   if (scanning_) return;
+  const auto facts = ProbeVolume(fs_, FScanRoot());
+  if (!facts) {
+    ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
+    return;
+  }
+  const std::vector<std::size_t> selected = lvFiles.selectedRows();
+  Win32SystemMessages messages;
+  const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
+  const std::vector<std::size_t> fixed =
+      FixSelectedRows(FixServices{fs_, messages, renamePlatform_}, table_, selected, *facts, options);
+  showRowsAfterCommand(selected, fixed);
 }
 
 void TfrmKestrin::FormKeyPress(wchar_t& key) {

@@ -269,8 +269,10 @@ SystemTime Win32FileSystem::localTime() {
 std::uint32_t Win32FileSystem::tickCount() { return GetTickCount(); }
 
 Opened<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
-  FileHandle handle(CreateFileW(Arg(Terminated(path)), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+  // The path outlives the error's capture: freeing it in between could change the last error.
+  const WideString terminated(path);
+  FileHandle handle(
+      CreateFileW(Arg(terminated), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!handle) return Opened<TimestampFile>::Failure(GetLastError());
   return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
 }

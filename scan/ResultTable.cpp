@@ -49,6 +49,8 @@ WideView ResultRow::shortName() const {
   return WideView(names_.get() + full.size() + 1);
 }
 
+void ResultRow::rename(WideView name) { names_ = PackNames(name, shortName()); }
+
 std::size_t ResultRow::heapBytes() const {
   std::size_t bytes = HeapBlock((name().size() + shortName().size() + 2) * sizeof(char16_t));
   if (notes_) bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
@@ -118,6 +120,23 @@ WideString ResultTable::exactPath(std::size_t index) const {
   WideString path = exactFolder(index);
   path += rows_[index].name();
   return path;
+}
+
+void ResultTable::entryRenamed(std::size_t index, WideView newName, FileSystem& fs) {
+  ResultRow& renamed = rows_[index];
+  if (renamed.isFolder()) {
+    const ResultFolder& parent = folders_[renamed.folder()];
+    const WideString oldExact = parent.exact + WideString(renamed.name()) + u"\\";
+    const WideString newExact = parent.exact + WideString(newName) + u"\\";
+    const AnsiString oldAnsi = parent.ansi + fs.toAnsi(renamed.name()) + "\\";
+    const AnsiString newAnsi = parent.ansi + fs.toAnsi(newName) + "\\";
+    for (ResultFolder& folder : folders_) {
+      if (!folder.exact.starts_with(oldExact)) continue;
+      folder.exact.replace(0, oldExact.size(), newExact);
+      folder.ansi.replace(0, oldAnsi.size(), newAnsi);
+    }
+  }
+  renamed.rename(newName);
 }
 
 void ResultTable::extendNotes(std::size_t index, std::string_view errorText, FileSystem& fs) {

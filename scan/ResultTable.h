@@ -62,6 +62,8 @@ class ResultRow {
   // The entry's exact name, and its short name (empty when it has none).
   WideView name() const;
   WideView shortName() const;
+  // The entry was moved to `name`; the short name stays as the scan found it.
+  void rename(WideView name);
   // Notes that commands have set; null while the row keeps the scan's own notes.
   const std::string* changedNotes() const { return notes_.get(); }
   void setNotes(std::string notes) { notes_ = std::make_unique<std::string>(std::move(notes)); }
@@ -109,6 +111,10 @@ class ResultTable {
   WideString exactPath(std::size_t index) const;
   // The row's folder: root and subfolder, exactly as on disk.
   WideString exactFolder(std::size_t index) const;
+
+  // The entry of row `index` was moved, in its folder, to `newName`. When it is a folder, the rows
+  // below it address and show it by its new name: one update for each folder of the table below it.
+  void entryRenamed(std::size_t index, WideView newName, FileSystem& fs);
 
   // Notes extension after a failed call: the old notes, two blanks and the error text, the whole
   // trimmed of bytes 0 to 32 at both ends.

@@ -5,26 +5,34 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/Csv.h"
 #include "lib/ErrorText.h"
+#include "lib/RenameEntry.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
+#include "repair/FixCommand.h"
 #include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrinc FOLDER [--no-subfolders] [--unicode] [--no-last-access]\r\n"
+    "Usage: kestrinc FOLDER [--fix] [--no-subfolders] [--unicode] [--no-last-access]\r\n"
     "\r\n"
     "Scans FOLDER (a drive path such as C:\\Photos or a share path such as \\\\server\\share\\dir)\r\n"
     "for entries with invalid timestamps or names, and prints them as CSV (UTF-8, CRLF): a header\r\n"
     "row with the nine column titles, then one record per entry, in scan order.\r\n"
     "\r\n"
+    "  --fix             then fix every listed entry, as \"Fix Selected Files\" does with all rows\r\n"
+    "                    selected, and print the rows that remain, with their Notes\r\n"
     "  --no-subfolders   read only FOLDER itself, not the folders below it\r\n"
-    "  --unicode         list names with characters that the ANSI code page cannot show\r\n"
+    "  --unicode         list names with characters that the ANSI code page cannot show (and,\r\n"
+    "                    with --fix, move them to their short names)\r\n"
     "  --no-last-access  do not let the last-access date list an entry by itself\r\n"
     "  --help            show this text\r\n"
     "\r\n"
@@ -33,7 +41,9 @@ constexpr const char* kUsage =
     "\r\n"
     "Exit status: 0 when no problems were detected, 1 when entries were listed,\r\n"
     "2 when the folder is not usable (its volume does not answer, or it cannot be read)\r\n"
-    "or the arguments are wrong.\r\n";
+    "or the arguments are wrong.\r\n"
+    "With --fix: \"Fixed N of M listed entries.\" on standard error, and exit status 0 when\r\n"
+    "no row remains, 1 when rows remain, 2 as above.\r\n";
 
 void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -53,6 +63,21 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
   kestrin::Win32SystemMessages messages_;
 };
 
+// Fixes every row of the table as the window does with all rows selected; the number fixed, or
+// nothing when the scanned folder's volume no longer answers.
+std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTable& table,
+                                      const kestrin::ScanOptions& options) {
+  const auto facts = kestrin::ProbeVolume(fs, table.root());
+  if (!facts) return std::nullopt;
+  std::vector<std::size_t> all(table.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  kestrin::Win32SystemMessages messages;
+  kestrin::RenamePlatform renamePlatform;  // one run, one platform
+  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, renamePlatform}, table, all, *facts,
+                                  kestrin::FixOptions{options.flagUnicode, options.checkLastAccess})
+      .size();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -60,6 +85,7 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 
   kestrin::ScanOptions options;
+  bool fix = false;
   std::vector<std::wstring> folders;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
@@ -67,7 +93,9 @@ int wmain(int argc, wchar_t** argv) {
       Write(stdout, kUsage);
       return 0;
     }
-    if (arg == L"--no-subfolders") {
+    if (arg == L"--fix") {
+      fix = true;
+    } else if (arg == L"--no-subfolders") {
       options.searchSubfolders = false;
     } else if (arg == L"--unicode") {
       options.flagUnicode = true;
@@ -94,6 +122,16 @@ int wmain(int argc, wchar_t** argv) {
     Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
     return 2;
   }
+  const std::size_t listed = table.size();
+  std::size_t fixed = 0;
+  if (fix && listed > 0) {
+    const auto fixedRows = FixAllRows(fs, table, options);
+    if (!fixedRows) {
+      Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
+      return 2;
+    }
+    fixed = *fixedRows;
+  }
 
   std::string out = kestrin::CsvRecord({std::begin(kestrin::kColumnTitles), std::end(kestrin::kColumnTitles)});
   std::vector<std::string> fields(kestrin::kColumnCount);
@@ -105,6 +143,10 @@ int wmain(int argc, wchar_t** argv) {
     out += kestrin::CsvRecord(fields);
   }
   Write(stdout, out);
+  if (fix) {
+    Write(stderr, "Fixed " + std::to_string(fixed) + " of " + std::to_string(listed) + " listed entries.\r\n");
+    return table.empty() ? 0 : 1;
+  }
   if (outcome == kestrin::ScanOutcome::NoProblems) {
     Write(stderr, std::string(kestrin::kNoProblemsMessage) + "\r\n");
     return 0;

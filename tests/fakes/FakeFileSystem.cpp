@@ -1,9 +1,26 @@
 #include "tests/fakes/FakeFileSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <tuple>
+
+namespace kestrin {
+void PrintTo(const FileTime& time, std::ostream* out) {
+  SystemTime st;
+  if (!testing::FakeFileSystem().fileTimeToSystemTime(time, st)) {
+    *out << "(no calendar form: " << time.value << ")";
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", unsigned{st.year}, unsigned{st.month},
+                unsigned{st.day}, unsigned{st.hour}, unsigned{st.minute}, unsigned{st.second},
+                unsigned{st.milliseconds});
+  *out << text << " (+" << time.value % 10'000 << " ticks)";
+}
+}  // namespace kestrin
 
 namespace kestrin::testing {
 
@@ -243,12 +260,17 @@ FakeFileSystem::Entry* FakeFileSystem::find(WideView path) {
   for (const WideString& component : components) {
     entry = resolve(entry);
     if (!entry) return nullptr;
-    auto it = std::find_if(entry->children.begin(), entry->children.end(),
-                           [&](const auto& child) { return SameName(child->name, component); });
+    const auto it = child(*entry, component);
     if (it == entry->children.end()) return nullptr;
     entry = it->get();
   }
   return entry;
+}
+
+std::vector<std::unique_ptr<FakeFileSystem::Entry>>::iterator FakeFileSystem::child(Entry& folder, WideView name) {
+  return std::find_if(folder.children.begin(), folder.children.end(), [&](const auto& c) {
+    return SameName(c->name, name) || (!c->shortName.empty() && SameName(c->shortName, name));
+  });
 }
 
 FakeFileSystem::Entry* FakeFileSystem::parentOf(WideView path, WideString& name) {
@@ -303,7 +325,8 @@ void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) 
   failures_.emplace_back(op, StripPrefix(path), error);
 }
 
-std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) const {
+std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) {
+  if (++fallibleCalls_ == failCall_.first) return failCall_.second;
   const WideString plain = StripPrefix(path);
   for (const auto& [failOp, failPath, error] : failures_) {
     if (failOp == op && (failPath.empty() || SameName(failPath, plain))) return error;
@@ -446,30 +469,37 @@ Opened<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
 
 CallResult FakeFileSystem::moveFile(WideView from, WideView to) {
   if (const auto error = failing(Op::Move, from)) return CallResult::Failure(*error);
+  return move(from, to);
+}
+
+CallResult FakeFileSystem::move(WideView from, WideView to) {
   WideString fromName, toName;
   Entry* fromParent = parentOf(from, fromName);
   Entry* toParent = parentOf(to, toName);
   if (!fromParent || !toParent) return CallResult::Failure(err::kPathNotFound);
-  if (toName.empty()) return CallResult::Failure(err::kInvalidName);
-  auto it = std::find_if(fromParent->children.begin(), fromParent->children.end(),
-                         [&](const auto& c) { return SameName(c->name, fromName); });
+  if (toName.empty()) return CallResult::Failure(err::kAlreadyExists);  // the target is the folder itself
+  const auto it = child(*fromParent, fromName);
   if (it == fromParent->children.end()) return CallResult::Failure(err::kFileNotFound);
-  const bool sameEntry = fromParent == toParent && SameName(fromName, toName);
-  if (!sameEntry && std::any_of(toParent->children.begin(), toParent->children.end(),
-                                [&](const auto& c) { return SameName(c->name, toName); })) {
-    return CallResult::Failure(err::kAlreadyExists);
+  const auto target = child(*toParent, toName);
+  const Entry* taken = target != toParent->children.end() ? target->get() : nullptr;
+  if (taken && taken != it->get()) return CallResult::Failure(err::kAlreadyExists);
+  if (taken && !SameName(taken->name, toName)) {
+    // The entry's own short name: Wine answers success and renames nothing (measured).
+    return CallResult::Success();
   }
   std::unique_ptr<Entry> moved = std::move(*it);
   fromParent->children.erase(it);
+  // The system makes a new short name for a new name; the fake makes none.
+  if (!SameName(moved->name, toName)) moved->shortName.clear();
   moved->name = toName;
   toParent->children.push_back(std::move(moved));
   return CallResult::Success();
 }
 
 CallResult FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t) {
-  if (!moveExImplemented_) return CallResult::Failure(err::kCallNotImplemented);
   if (const auto error = failing(Op::MoveEx, from)) return CallResult::Failure(*error);
-  return moveFile(from, to);
+  if (!moveExImplemented_) return CallResult::Failure(err::kCallNotImplemented);
+  return move(from, to);
 }
 
 CallResult FakeFileSystem::deleteFile(WideView path) {
@@ -477,8 +507,7 @@ CallResult FakeFileSystem::deleteFile(WideView path) {
   WideString name;
   Entry* parent = parentOf(path, name);
   if (!parent) return CallResult::Failure(err::kPathNotFound);
-  auto it = std::find_if(parent->children.begin(), parent->children.end(),
-                         [&](const auto& c) { return SameName(c->name, name); });
+  const auto it = child(*parent, name);
   if (it == parent->children.end()) return CallResult::Failure(err::kFileNotFound);
   if ((*it)->isFolder() || ((*it)->attributes & attr::kReadOnly)) return CallResult::Failure(err::kAccessDenied);
   parent->children.erase(it);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,11 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+
+namespace kestrin {
+// Stamps in test failures, as calendar fields.
+void PrintTo(const FileTime& time, std::ostream* out);
+}  // namespace kestrin
 
 namespace kestrin::testing {
 
@@ -26,7 +32,7 @@ class FakeFileSystem final : public FileSystem {
     FileTime lastWrite = MakeFileTime(2005, 6, 1, 12);
     std::uint32_t sizeHigh = 0;
     std::uint32_t sizeLow = 0;
-    WideString shortName;
+    WideString shortName;   // also finds the entry, as a short name does on Windows
     WideString linkTarget;  // a folder link: searching it lists this folder (a full path)
     std::vector<std::unique_ptr<Entry>> children;
     std::uint64_t id = 0;
@@ -54,6 +60,11 @@ class FakeFileSystem final : public FileSystem {
 
   // Makes `op` on `path` fail with `error` (an empty path: every path).
   void failOn(Op op, const WideString& path, std::uint32_t error);
+  // Makes the `number`th call (counted from 1) of those whose failure a test can choose fail with
+  // `error`, whatever it is.
+  void failCall(int number, std::uint32_t error) { failCall_ = {number, error}; }
+  // How many of those calls were made.
+  int fallibleCalls() const { return fallibleCalls_; }
   // Whether folders other than volume roots list "." and ".." first (as Windows does).
   void setDotEntries(bool on) { dotEntries_ = on; }
   void setLocalTime(SystemTime now) { now_ = now; }
@@ -101,8 +112,12 @@ class FakeFileSystem final : public FileSystem {
   // Splits a full path into its volume and components; false when no volume matches.
   bool split(WideView path, Entry*& volume, std::vector<WideString>& components);
   Entry* resolve(Entry* entry);
-  // The error code `op` on `path` is set to fail with, if any.
-  std::optional<std::uint32_t> failing(Op op, WideView path) const;
+  // Counts a call of `op` on `path`; the error code it is set to fail with, if any.
+  std::optional<std::uint32_t> failing(Op op, WideView path);
+  // The child of `folder` whose name or short name is `name`.
+  std::vector<std::unique_ptr<Entry>>::iterator child(Entry& folder, WideView name);
+  // MoveFileW once the call is past its chosen failures.
+  CallResult move(WideView from, WideView to);
   Entry* parentOf(WideView path, WideString& name);
   // The path of `entry` through folders only, or nothing when it is in no volume.
   std::optional<WideString> pathOf(const Entry* entry) const;
@@ -111,6 +126,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
   std::map<WideString, std::uint64_t> serials_;
   std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;
+  std::pair<int, std::uint32_t> failCall_{0, 0};
+  int fallibleCalls_ = 0;
   bool dotEntries_ = true;
   SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};
   std::uint32_t tick_ = 0;

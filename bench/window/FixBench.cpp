@@ -1,0 +1,248 @@
+// "Fix Selected Files" in the real window on 10,000 selected rows with invalid times among 200,000
+// listed, and the fix core alone on the same rows, against the bare calls that the repair of those
+// files needs (open, read the times, write them, close), in one run: each side goes first in turn,
+// and the medians of the per-round ratios are printed. Both sides start from the same state: the files dated 2099 and
+// the tree just scanned into the window. Also how much of the command the list's update takes. The figures are printed,
+// not judged.
+//   DISPLAY=:N wine64 kestrin_fix_bench.exe [--folders N] [--files N] [--every N] [--runs N]
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchTree.h"
+#include "app/Kestrin01.h"
+#include "app/WideText.h"
+#include "lib/ExtendedPath.h"
+#include "platform/Win32FileSystem.h"
+#include "platform/Win32SystemMessages.h"
+#include "repair/FixCommand.h"
+#include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
+#include "ui/Application.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kestrin::TfrmKestrin;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class Fn>
+double Seconds(Fn&& fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int ArgValue(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
+  }
+  return fallback;
+}
+
+FILETIME Stamp(WORD year) {
+  SYSTEMTIME stamp{};
+  stamp.wYear = year;
+  stamp.wMonth = 6;
+  stamp.wDay = 1;
+  stamp.wHour = 12;
+  FILETIME time{};
+  SystemTimeToFileTime(&stamp, &time);
+  return time;
+}
+
+// Dates the files in 2099 again, so that the next scan lists them and the next repair has work.
+void Break(const std::vector<std::wstring>& paths) {
+  const FILETIME future = Stamp(2099);
+  for (const std::wstring& path : paths) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a file of the tree");
+    SetFileTime(file, &future, nullptr, &future);
+    CloseHandle(file);
+  }
+}
+
+// What the repair of the files needs of the system and nothing more: open, read, write, close.
+double BareCalls(const std::vector<std::wstring>& paths) {
+  const FILETIME valid = Stamp(2010);
+  return Seconds([&] {
+    for (const std::wstring& path : paths) {
+      const HANDLE file =
+          CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a file of the tree");
+      FILETIME creation, access, write;
+      GetFileTime(file, &creation, &access, &write);
+      SetFileTime(file, &valid, &access, &valid);
+      CloseHandle(file);
+    }
+  });
+}
+
+// The fix core alone on the same rows, with no window: the tree scanned into a table of its own.
+double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
+  kestrin::Win32FileSystem fs;
+  kestrin::Win32SystemMessages messages;
+  kestrin::RenamePlatform renamePlatform;
+  kestrin::ResultTable table;
+  kestrin::ScanObserver quiet;
+  kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, table, quiet);
+  std::vector<std::size_t> selected;
+  for (std::size_t row = 0; row < table.size(); row += static_cast<std::size_t>(every)) selected.push_back(row);
+  return Seconds([&] {
+    const auto facts = kestrin::ProbeVolume(fs, table.root());
+    if (!facts) throw std::runtime_error("the tree's volume does not answer");
+    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, renamePlatform}, table, selected, *facts,
+                                     kestrin::FixOptions{})
+                .size();
+  });
+}
+
+class Bench {
+ public:
+  Bench(TfrmKestrin& form, std::wstring root, int every) : form_(form), root_(std::move(root)), every_(every) {}
+
+  // Scans the tree into the window and selects every `every_`th row; the selected rows' files.
+  void prepare() {
+    form_.tbFolder.setText(root_);
+    SendMessageW(form_.btnScan.handle(), BM_CLICK, 0, 0);
+    listed_ = form_.results().size();
+    selected_.clear();
+    paths_.clear();
+    for (std::size_t row = 0; row < listed_; row += static_cast<std::size_t>(every_)) {
+      selected_.push_back(row);
+      paths_.push_back(Native(kestrin::ExtendedLengthPath(form_.results().exactPath(row))));
+    }
+    form_.lvFiles.resetRows(listed_, selected_);
+    UpdateWindow(form_.lvFiles.handle());
+  }
+
+  // "Fix Selected Files" as a click runs it, until the list has been painted.
+  double command() {
+    return Seconds([&] {
+      SendMessageW(form_.btnFix.handle(), BM_CLICK, 0, 0);
+      UpdateWindow(form_.lvFiles.handle());
+    });
+  }
+
+  // The list's part of the command, on the same list in the same state: the selection read, the
+  // new count told, the selection that stayed restored, and the paint.
+  struct ListTimes {
+    double read = 0, reset = 0, paint = 0;
+    double total() const { return read + reset + paint; }
+  };
+  ListTimes listUpdate(std::size_t remaining) {
+    form_.lvFiles.resetRows(listed_, selected_);
+    UpdateWindow(form_.lvFiles.handle());
+    ListTimes times;
+    std::vector<std::size_t> selected;
+    times.read = Seconds([&] { selected = form_.lvFiles.selectedRows(); });
+    times.reset = Seconds([&] { form_.lvFiles.resetRows(remaining, {}); });
+    times.paint = Seconds([&] { UpdateWindow(form_.lvFiles.handle()); });
+    if (selected.size() != selected_.size()) throw std::runtime_error("the selection was not as set");
+    return times;
+  }
+
+  const std::vector<std::wstring>& paths() const { return paths_; }
+  std::size_t listed() const { return listed_; }
+
+ private:
+  static std::wstring Native(const kestrin::WideString& text) { return std::wstring(text.begin(), text.end()); }
+
+  TfrmKestrin& form_;
+  std::wstring root_;
+  int every_;
+  std::size_t listed_ = 0;
+  std::vector<std::size_t> selected_;
+  std::vector<std::wstring> paths_;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    kestrin::bench::TreeShape shape{800, 250};
+    shape.folders = ArgValue(argc, argv, L"--folders", shape.folders);
+    shape.filesPerFolder = ArgValue(argc, argv, L"--files", shape.filesPerFolder);
+    const int every = ArgValue(argc, argv, L"--every", 20);
+    const int runs = ArgValue(argc, argv, L"--runs", 9);
+    const std::wstring root = kestrin::bench::PrepareTree(shape);
+
+    kestrin::ui::Application application;
+    application.setTitle(L"Kestrin");
+    TfrmKestrin* form = nullptr;
+    application.createForm(form);
+    form->show(SW_SHOWNORMAL);
+    application.processMessages();
+
+    Bench bench(*form, root, every);
+    // Warm-up: the tree into the file cache, the code into memory.
+    bench.prepare();
+    BareCalls(bench.paths());
+    Break(bench.paths());
+
+    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios;
+    std::size_t fixedRows = 0, coreFixed = 0;
+    for (int run = 0; run < runs; ++run) {
+      double command = 0, core = 0, bare = 0;
+      const auto runCommand = [&] {
+        bench.prepare();
+        const std::size_t before = form->results().size();
+        command = bench.command();
+        fixedRows = before - form->results().size();
+        const auto list = bench.listUpdate(form->results().size());
+        listTimes.push_back(list.total());
+        std::printf("  list: read the selection %.4f s, new count and selection %.4f s, paint %.4f s\n", list.read,
+                    list.reset, list.paint);
+        Break(bench.paths());
+      };
+      // The same scan before each side, so that each finds the files as a scan leaves them.
+      const auto runCore = [&] {
+        core = CoreFix(root, every, coreFixed);
+        Break(bench.paths());
+      };
+      const auto runBare = [&] {
+        bench.prepare();
+        bare = BareCalls(bench.paths());
+        Break(bench.paths());
+      };
+      // Each side goes first in turn, so that none always finds the cache another left.
+      const std::function<void()> sides[] = {runCommand, runCore, runBare};
+      for (int side = 0; side < 3; ++side) sides[(run + side) % 3]();
+      commandTimes.push_back(command);
+      coreTimes.push_back(core);
+      bareTimes.push_back(bare);
+      ratios.push_back(command / bare);
+      coreRatios.push_back(core / bare);
+      std::printf(
+          "run %d: command %.3f s (list %.4f s), core alone %.3f s, bare calls %.3f s, ratio %.3f (core %.3f)\n",
+          run + 1, command, listTimes.back(), core, bare, command / bare, core / bare);
+    }
+
+    std::printf(
+        "tree: %d folders x %d files; rows listed %zu, selected %zu, fixed by the command %zu, by the core %zu\n",
+        shape.folders, shape.filesPerFolder, bench.listed(), bench.paths().size(), fixedRows, coreFixed);
+    std::printf("median time: command %.3f s, core alone %.3f s, bare calls %.3f s, list update %.4f s\n",
+                Median(commandTimes), Median(coreTimes), Median(bareTimes), Median(listTimes));
+    std::printf("median ratio command / bare calls: %.3f (goal at most 1.2); core alone / bare calls: %.3f\n",
+                Median(ratios), Median(coreRatios));
+    std::printf("list update / command: %.1f %% (goal at most 5 %%)\n",
+                100.0 * Median(listTimes) / Median(commandTimes));
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
+    return 1;
+  }
+}

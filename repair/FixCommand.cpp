@@ -1,0 +1,51 @@
+#include "repair/FixCommand.h"
+
+#include "lib/ErrorText.h"
+#include "lib/ExtendedPath.h"
+#include "repair/NameRepair.h"
+#include "repair/TimestampRepair.h"
+
+namespace kestrin {
+
+namespace {
+
+void Note(const FixServices& services, ResultTable& table, std::size_t row, std::uint32_t error) {
+  // The code goes as it came: one with the top bit set arrives negative, as ErrorText expects.
+  table.extendNotes(row, ErrorText(static_cast<std::int32_t>(error), services.messages), services.fs);
+}
+
+// The timestamp repair (files only) and the name repair of one row; whether the row is fixed.
+bool FixRow(const FixServices& services, ResultTable& table, std::size_t index, const VolumeFacts& facts,
+            const FixOptions& options) {
+  bool fixed = false;
+  // Folders keep their dates: the scan has warned that they cannot be fixed.
+  if (!table.row(index).isFolder()) {
+    const TimestampOutcome times =
+        RepairTimestamps(services.fs, ExtendedLengthPath(table.exactPath(index)), options.checkLastAccess);
+    fixed = times.written;
+    if (times.error) Note(services, table, index, *times.error);
+  }
+  const ResultRow& row = table.row(index);
+  const NameOutcome nameRepair =
+      RepairName(services.fs, services.renamePlatform, ExtendedLengthPath(table.exactFolder(index)), row.name(),
+                 row.shortName(), options.flagUnicode, facts);
+  for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
+  if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
+  if (nameRepair.kind != NameRepairKind::None) fixed = nameRepair.renamed;
+  return fixed;
+}
+
+}  // namespace
+
+std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
+                                         const std::vector<std::size_t>& selected, const VolumeFacts& facts,
+                                         const FixOptions& options) {
+  std::vector<std::size_t> fixed;
+  for (const std::size_t index : selected) {
+    if (FixRow(services, table, index, facts, options)) fixed.push_back(index);
+  }
+  table.removeRows(fixed);
+  return fixed;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,44 @@
+// The name repair of one entry: at most one of cleaning, the move to the short name, and capitals.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lib/RenameEntry.h"
+#include "platform/FileSystem.h"
+
+namespace kestrin {
+
+enum class NameRepairKind {
+  None,
+  Clean,      // control characters or the no-break space in the name
+  ShortName,  // characters the code page lacks, with "Flag Unicode Filenames as Invalid" on
+  UpperCase,  // lowercase letters on a volume that folds case
+};
+
+// The repair a name gets, judged on its ANSI form; the first that applies is the only one. A name
+// with "?" is never cleaned, and a cleaned name is not also made capitals.
+NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
+
+// The exact name less each character whose ANSI form holds a byte outside the name set: its ANSI
+// form is the ANSI name less those bytes.
+WideString CleanedName(FileSystem& fs, WideView name);
+
+// The exact name with "a" to "z" in capitals; nothing else changes.
+WideString UpperCasedName(WideView name);
+
+struct NameOutcome {
+  NameRepairKind kind = NameRepairKind::None;
+  bool renamed = false;               // the entry has its repaired name
+  std::vector<std::uint32_t> errors;  // the codes to note, in the order the calls failed
+  std::optional<WideString> nameNow;  // the entry's name when it changed, repaired or not
+};
+
+// Chooses and runs the repair for the entry `name` (exact) of `folder` (exact, extended-length
+// form, ending in a backslash), whose short name is `shortName`. A failed capitals rename is not
+// noted.
+NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
+                       WideView shortName, bool flagUnicode, const VolumeFacts& facts);
+
+}  // namespace kestrin

@@ -1,0 +1,30 @@
+// Giving an entry its short name as its own long name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace kestrin {
+
+struct ShortNameMoveOutcome {
+  bool moved = false;                 // the entry's long name is now the short name
+  std::vector<std::uint32_t> errors;  // the codes of the failed moves, in the order they failed
+  // The entry's name when it is no longer `name`: the short name, or the temporary name when the
+  // entry could not be moved back to its own.
+  std::optional<WideString> nameNow;
+};
+
+// Moves the entry `name` of `folder` (exact, extended-length form, ending in a backslash) to its
+// `shortName`. A move straight to the short name renames nothing where the short name is an alias
+// of the same entry (Wine answers success and the long name stays), so the entry goes first to a
+// temporary name of its folder, which frees the alias, and then to the short name; when that fails
+// it goes back to its own name. No move replaces an entry that is already there.
+ShortNameMoveOutcome MoveToShortName(FileSystem& fs, WideView folder, WideView name, WideView shortName);
+
+// The temporary name of attempt `attempt`, made unique to the command by `seed`.
+WideString TemporaryName(std::uint32_t seed, unsigned attempt);
+
+}  // namespace kestrin

@@ -1,0 +1,66 @@
+#include "repair/TimestampRepair.h"
+
+#include "scan/ValidityRules.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::uint64_t kTicksPerMillisecond = 10'000;
+
+// The later of the two, compared to the millisecond as the date columns hold them; the creation
+// time on a tie.
+FileTime LaterOf(FileTime creation, FileTime lastWrite) {
+  return creation.value / kTicksPerMillisecond >= lastWrite.value / kTicksPerMillisecond ? creation : lastWrite;
+}
+
+}  // namespace
+
+std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read, bool checkLastAccess,
+                                         const SystemTime& now) {
+  const auto isValid = [&](FileTime time, bool check) {
+    SystemTime stamp;
+    return fs.fileTimeToSystemTime(time, stamp) && IsValidStamp(stamp, check, now.year);
+  };
+  const bool lastWriteValid = isValid(read.lastWrite, true);
+  const bool creationValid = isValid(read.creation, true);
+  bool lastAccessValid = isValid(read.lastAccess, checkLastAccess);
+  if (lastWriteValid && creationValid && lastAccessValid) return std::nullopt;
+
+  StampTriple rebuilt = read;
+  if (lastWriteValid && !creationValid) {
+    rebuilt.creation = rebuilt.lastWrite;
+  } else if (!lastWriteValid && creationValid) {
+    rebuilt.lastWrite = rebuilt.creation;
+  } else if (!lastWriteValid && !creationValid) {
+    if (lastAccessValid) {
+      rebuilt.lastWrite = rebuilt.lastAccess;
+      rebuilt.creation = rebuilt.lastAccess;
+    } else {
+      FileTime current;
+      // The clock's own fields always convert; should they not, nothing is written.
+      if (!fs.systemTimeToFileTime(now, current)) return std::nullopt;
+      rebuilt = StampTriple{current, current, current};
+      lastAccessValid = true;
+    }
+  }
+  if (!lastAccessValid) rebuilt.lastAccess = LaterOf(rebuilt.creation, rebuilt.lastWrite);
+  return rebuilt;
+}
+
+TimestampOutcome RepairTimestamps(FileSystem& fs, WideView path, bool checkLastAccess) {
+  const Opened<TimestampFile> file = fs.openForTimestamps(path);
+  if (!file) return {false, file.error};
+  StampTriple read;
+  if (const CallResult got = file->getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
+    return {false, got.error()};
+  }
+  const std::optional<StampTriple> rebuilt = RebuiltStamps(fs, read, checkLastAccess, fs.localTime());
+  if (!rebuilt) return {};
+  if (const CallResult set = file->setTimes(rebuilt->creation, rebuilt->lastAccess, rebuilt->lastWrite); !set) {
+    return {false, set.error()};
+  }
+  return {true, std::nullopt};
+}
+
+}  // namespace kestrin

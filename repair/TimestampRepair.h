@@ -1,0 +1,37 @@
+// The timestamp repair of one file: the stamps that are not valid are rebuilt from those that are,
+// or from the current local time, and the three are written back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/FileSystem.h"
+
+namespace kestrin {
+
+// An entry's three times, in the order the Win32 time calls take them.
+struct StampTriple {
+  FileTime creation;
+  FileTime lastAccess;
+  FileTime lastWrite;
+  friend bool operator==(const StampTriple&, const StampTriple&) = default;
+};
+
+// The triple to write for the stamps `read`: a missing creation or last write taken from the other,
+// both from the last access when neither is valid, a missing last access from the later of the
+// other two, and all three from `now` when none is valid. Nothing when all three are valid. `now`
+// is the local clock's fields: its year is the latest valid one, and it is stored as it is, with
+// no time-zone shift.
+std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read, bool checkLastAccess,
+                                         const SystemTime& now);
+
+struct TimestampOutcome {
+  bool written = false;
+  std::optional<std::uint32_t> error;  // the code of the call that failed: the open, the read or the write
+};
+
+// Opens the entry at `path` (exact, extended-length form) for reading and writing with write sharing
+// only, reads its times and writes the rebuilt ones. The handle is closed before this returns.
+TimestampOutcome RepairTimestamps(FileSystem& fs, WideView path, bool checkLastAccess);
+
+}  // namespace kestrin

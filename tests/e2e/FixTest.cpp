@@ -1,0 +1,204 @@
+// "Fix Selected Files" as a person uses it: select rows, click the button, and find the rows gone
+// and the files changed on disk; rows whose repair failed stay with their Notes and selection.
+// Each test makes its files fresh, since the command changes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "Design.h"
+#include "FixFolder.h"
+#include "Kestrin.h"
+#include "driver/Input.h"
+#include "driver/OtherWindow.h"
+#include "driver/PendingClick.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+constexpr int kFilenameColumn = 0;
+constexpr int kDosFilenameColumn = 7;
+constexpr int kNotesColumn = 8;
+
+constexpr Stamp k1975{1975, 6, 15};
+constexpr Stamp k2099{2099, 1, 2};
+constexpr Stamp kFine{2006, 3, 5};
+
+class Fix : public testing::Test {
+ protected:
+  // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
+  std::pair<bool, bool> Buttons() const {
+    return {IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE,
+            IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE};
+  }
+  // The row whose Filename is `name`, or -1.
+  int RowOf(const std::wstring& name) const {
+    const auto list = app.list();
+    for (int row = 0; row < list.RowCount(); ++row) {
+      if (list.Text(row, kFilenameColumn) == name) return row;
+    }
+    return -1;
+  }
+  std::vector<std::wstring> Filenames() const {
+    std::vector<std::wstring> names;
+    for (const auto& row : app.list().Rows()) names.push_back(row.at(kFilenameColumn));
+    return names;
+  }
+  void SelectByName(std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+      const int row = RowOf(name);
+      ASSERT_GE(row, 0) << Narrow(name) << " is not listed";
+      app.list().Select(row, true);
+    }
+  }
+
+  Kestrin app;
+};
+
+TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
+  FixFolder folder(L"FixedAndFailed");
+  folder.File(L"a1975.txt", k1975, k1975);
+  folder.File(L"b2099.txt", k2099, kFine);
+  folder.File(L"nb\u00A0space.txt", kFine, kFine);
+  folder.File(L"held1975.txt", k1975, kFine);
+  folder.File(L"unselected2099.txt", k2099, kFine);
+  folder.File(L"good.txt", kFine, kFine);
+  HeldOpen viewer(L"\\\\?\\" + folder.path() + L"\\held1975.txt");
+  ASSERT_TRUE(viewer.held());
+
+  ASSERT_FALSE(app.Scan(folder.path()));
+  std::vector<std::wstring> listed = Filenames();
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed, (std::vector<std::wstring>{L"a1975.txt", L"b2099.txt", L"held1975.txt", L"nb\u00A0space.txt",
+                                               L"unselected2099.txt"}));
+  SelectByName({L"a1975.txt", L"b2099.txt", L"nb\u00A0space.txt", L"held1975.txt"});
+  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
+  // The rows that stay keep their order.
+  std::vector<std::wstring> staying;
+  for (const auto& name : Filenames()) {
+    if (name == L"held1975.txt" || name == L"unselected2099.txt") staying.push_back(name);
+  }
+
+  const auto box = app.Click(ids::kBtnFix);
+  EXPECT_FALSE(box) << "the command shows no message: " << Narrow(box ? box->message : L"");
+
+  const auto list = app.list();
+  EXPECT_EQ(Filenames(), staying);
+  const int held = RowOf(L"held1975.txt");
+  ASSERT_GE(held, 0);
+  const std::wstring notes = list.Text(held, kNotesColumn);
+  EXPECT_TRUE(notes.size() > 13 && notes.ends_with(L" (0x00000020)")) << "the sharing violation: " << Narrow(notes);
+  EXPECT_EQ(list.Text(RowOf(L"unselected2099.txt"), kNotesColumn), L"");
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{held}) << "the failed row keeps its selection";
+  EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); })) << "a row is still selected";
+
+  // On disk: the times rebuilt, the name cleaned, the others as they were.
+  for (const wchar_t* name : {L"a1975.txt", L"b2099.txt"}) {
+    const auto times = folder.TimesOf(name);
+    ASSERT_TRUE(times) << Narrow(name);
+    EXPECT_TRUE(IsPlausible(times->lastWrite)) << Narrow(name);
+    EXPECT_TRUE(IsPlausible(times->lastAccess)) << Narrow(name);
+  }
+  EXPECT_EQ(folder.TimesOf(L"b2099.txt")->lastAccess.wYear, kFine.year) << "a valid last access is kept";
+  EXPECT_EQ(folder.TimesOf(L"b2099.txt")->lastWrite.wYear, kFine.year) << "the last write from the valid one";
+  EXPECT_TRUE(folder.Exists(L"nbspace.txt"));
+  EXPECT_FALSE(folder.Exists(L"nb\u00A0space.txt"));
+  EXPECT_EQ(folder.TimesOf(L"held1975.txt")->lastWrite.wYear, k1975.year);
+  EXPECT_EQ(folder.TimesOf(L"unselected2099.txt")->lastWrite.wYear, k2099.year);
+
+  // Once the viewer has let go, the row is fixed too; then nothing is selected and both buttons
+  // are disabled.
+  viewer.Release();
+  EXPECT_FALSE(app.Click(ids::kBtnFix));
+  EXPECT_EQ(Filenames(), std::vector<std::wstring>{L"unselected2099.txt"});
+  EXPECT_EQ(app.list().SelectedCount(), 0);
+  EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
+  EXPECT_TRUE(IsPlausible(folder.TimesOf(L"held1975.txt")->lastWrite));
+}
+
+TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
+  FixFolder folder(L"ShortNames");
+  folder.File(L"\u65E5\u672C.txt", kFine, kFine);
+  folder.File(L"\u0142\u00F3d\u017A.txt", kFine, kFine);
+  app.SetChecked(ids::kCkbUnicode, true);
+  ASSERT_FALSE(app.Scan(folder.path()));
+  const auto rows = app.list().Rows();
+  ASSERT_EQ(rows.size(), 2u) << Describe(rows);
+  std::vector<std::wstring> shortNames;
+  for (const auto& row : rows) {
+    EXPECT_NE(row[kFilenameColumn].find(L'?'), std::wstring::npos) << Narrow(row[kFilenameColumn]);
+    ASSERT_FALSE(row[kDosFilenameColumn].empty()) << Narrow(row[kFilenameColumn]);
+    shortNames.push_back(row[kDosFilenameColumn]);
+  }
+
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
+  EXPECT_FALSE(app.Click(ids::kBtnFix));
+
+  EXPECT_EQ(app.list().RowCount(), 0);
+  EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
+  std::vector<std::wstring> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  std::sort(shortNames.begin(), shortNames.end());
+  EXPECT_EQ(names, shortNames) << "the short names are the files' own names now";
+  // A second scan finds nothing left to do.
+  const auto box = app.Scan(folder.path());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->message, L"No problems were detected!");
+}
+
+TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
+  // Broken files read first, then a long tree through a link: rows are listed while the scan goes on.
+  const std::wstring busy = FixturePath(L"busy");
+  app.SetFolder(busy);
+  HWND panel = app.control(ids::kPnlWait);
+  {
+    PendingClick scan(app.control(ids::kBtnScan));
+    ASSERT_TRUE(
+        WaitFor([&] { return scan.Done() || (IsWindowVisible(panel) && app.list().RowCount() > 0); }, kScanPatience));
+    ASSERT_FALSE(scan.Done()) << "the scan ended before rows showed; make the linked tree larger";
+
+    // Away to another window and back: the control that had the focus is disabled, so the focus
+    // lands on the form, where Ctrl+A would reach the list.
+    {
+      OtherWindow other;
+      BringToFront(other.window());
+    }
+    BringToFront(app.main());
+    PressChord(app.main(), {VK_CONTROL, 'A'});
+    const SIZE fix = ClientSize(app.control(ids::kBtnFix));
+    ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
+    // The scan handles the window's messages in batches: a message sent now is answered at the
+    // start of the next batch, and one sent after that at the start of the batch after, by which
+    // time the keys and the click, queued before either, have been handled.
+    SendOrThrow(app.main(), WM_NULL);
+    SendOrThrow(app.main(), WM_NULL);
+    ASSERT_FALSE(scan.Done()) << "the scan ended before the keys and the click were handled; make the tree larger";
+    EXPECT_EQ(app.list().SelectedCount(), 0);
+    EXPECT_EQ(Buttons(), std::pair(false, false));
+    ASSERT_TRUE(scan.WaitDone(kScanPatience));
+  }
+
+  EXPECT_GT(app.list().RowCount(), 0);
+  EXPECT_EQ(app.list().SelectedCount(), 0) << "nothing was selected";
+  EXPECT_EQ(Buttons(), std::pair(false, false)) << "nothing was enabled";
+  // Nothing was fixed: every broken file of the folder is still listed and still broken.
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((busy + L"\\broken*.txt").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int broken = 0;
+  do {
+    SYSTEMTIME written;
+    FileTimeToSystemTime(&data.ftLastWriteTime, &written);
+    EXPECT_EQ(written.wYear, 2099) << Narrow(data.cFileName);
+    EXPECT_GE(RowOf(data.cFileName), 0) << Narrow(data.cFileName);
+    ++broken;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  EXPECT_GT(broken, 0);
+}
+
+}  // namespace
+}  // namespace kestrin::e2e

@@ -1,0 +1,308 @@
+// The fix command over a scanned table: which rows are fixed, what their files and names become,
+// what their Notes say, and the rows it leaves alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/ErrorText.h"
+#include "repair/FixCommand.h"
+#include "scan/FolderScan.h"
+#include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/FakeSystemMessages.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::FakeSystemMessages;
+using testing::MakeFileTime;
+using testing::W;
+using Op = FakeFileSystem::Op;
+
+constexpr VolumeFacts kPreserving{255, kCasePreservedNames};
+constexpr VolumeFacts kFolding{255, 0};
+
+const FileTime kLater = MakeFileTime(2008, 1, 1, 12);
+const FileTime k2099 = MakeFileTime(2099, 1, 1);
+
+// A volume C:\ with the folder C:\Data, scanned and fixed.
+struct World {
+  explicit World(VolumeFacts facts = kPreserving) { fs.addVolume(u"C:\\", facts); }
+
+  // A file listed for its last-write time in 2099 (its creation time is valid).
+  FakeFileSystem::Entry& broken(const std::string& relative) {
+    auto& file = fs.addFile(u"C:\\Data\\" + W(relative));
+    file.lastWrite = k2099;
+    file.creation = kLater;
+    return file;
+  }
+  FakeFileSystem::Entry& good(const std::string& relative) { return fs.addFile(u"C:\\Data\\" + W(relative)); }
+  FakeFileSystem::Entry& folder(const std::string& relative) { return fs.addFolder(u"C:\\Data\\" + W(relative)); }
+  FakeFileSystem::Entry* at(const std::string& relative) { return fs.find(u"C:\\Data\\" + W(relative)); }
+  // The names in a folder of C:\Data, as they are now.
+  std::vector<WideString> namesIn(const std::string& relative) {
+    std::vector<WideString> names;
+    for (const auto& child : fs.find(u"C:\\Data\\" + W(relative))->children) names.push_back(child->name);
+    return names;
+  }
+
+  void scan(bool flagUnicode = false) {
+    ScanObserver quiet;
+    const ScanOptions options{true, flagUnicode, checkLastAccess};
+    ASSERT_EQ(ScanFolder(fs, u"C:\\Data", options, table, quiet), ScanOutcome::ProblemsListed);
+    unicode = flagUnicode;
+  }
+  std::vector<std::size_t> fix(const std::vector<std::size_t>& selected) {
+    VolumeFacts facts;
+    EXPECT_TRUE(fs.volumeInformation(u"C:\\", facts));
+    return FixSelectedRows(FixServices{fs, messages, renamePlatform}, table, selected, facts,
+                           FixOptions{unicode, checkLastAccess});
+  }
+  std::vector<std::size_t> fixAll() {
+    std::vector<std::size_t> all(table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return fix(all);
+  }
+  std::string cell(std::size_t row, Column column) { return table.text(row, column, fs); }
+  // Subfolder and Filename of every row, in order.
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      out.push_back(cell(i, Column::Subfolder) + cell(i, Column::Filename));
+    return out;
+  }
+  std::string errorText(std::uint32_t code) { return ErrorText(static_cast<std::int32_t>(code), messages); }
+
+  FakeFileSystem fs;
+  FakeSystemMessages messages;
+  RenamePlatform renamePlatform;
+  ResultTable table;
+  bool unicode = false;
+  bool checkLastAccess = true;
+};
+
+using Rows = std::vector<std::string>;
+using Indices = std::vector<std::size_t>;
+using Names = std::vector<WideString>;
+
+TEST(FixCommand, FixedRowsLeaveAndTheirFilesGetTheRebuiltTimes) {
+  World w;
+  w.broken("a.txt");
+  auto& old = w.good("b1975.txt");
+  old.lastWrite = old.creation = old.lastAccess = MakeFileTime(1975, 1, 1);
+  w.fs.setLocalTime(SystemTime{2026, 3, 1, 2, 3, 4, 5, 678});
+  w.scan();
+  ASSERT_EQ(w.rows(), (Rows{"a.txt", "b1975.txt"}));
+
+  EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
+  EXPECT_TRUE(w.table.empty());
+  EXPECT_EQ(w.at("a.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.at("a.txt")->creation, kLater);
+  const FileTime now = MakeFileTime(2026, 3, 2, 3, 4, 5, 678);
+  EXPECT_EQ(old.lastWrite, now);
+  EXPECT_EQ(old.creation, now);
+  EXPECT_EQ(old.lastAccess, now);
+}
+
+TEST(FixCommand, ALastAccessIn1975WithTheBoxOffGivesTheOtherTwoItsTime) {
+  World w;
+  auto& file = w.broken("a.txt");
+  file.creation = MakeFileTime(1975, 1, 1);
+  file.lastAccess = MakeFileTime(1975, 6, 15, 10, 20, 30);
+  w.checkLastAccess = false;
+  w.scan();
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_EQ(file.lastWrite, MakeFileTime(1975, 6, 15, 10, 20, 30));
+  EXPECT_EQ(file.creation, MakeFileTime(1975, 6, 15, 10, 20, 30));
+}
+
+TEST(FixCommand, UnselectedRowsAreNotTouchedAndAdjacentFixedRowsBothLeave) {
+  World w;
+  for (const char* name : {"r0.txt", "r1\t.txt", "r2.txt", "r3.txt", "r4.txt"}) w.broken(name);
+  w.scan();
+  EXPECT_EQ(w.fix({1, 2, 4}), (Indices{1, 2, 4}));
+  EXPECT_EQ(w.rows(), (Rows{"r0.txt", "r3.txt"}));
+  EXPECT_EQ(w.at("r0.txt")->lastWrite, k2099);
+  EXPECT_EQ(w.at("r3.txt")->lastWrite, k2099);
+  EXPECT_EQ(w.at("r1.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.at("r2.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.cell(0, Column::Notes), "");
+
+  EXPECT_EQ(w.fix({}), Indices{});
+  EXPECT_EQ(w.table.size(), 2u);
+}
+
+TEST(FixCommand, AFolderRowGetsNoTimestampRepair) {
+  World w;
+  auto& folder = w.folder("Old");
+  folder.lastWrite = MakeFileTime(1975, 1, 1);
+  w.fs.failOn(Op::Open, u"", err::kAccessDenied);  // an open would show in the Notes
+  w.scan();
+  ASSERT_EQ(w.cell(0, Column::Attributes), "D");
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(folder.lastWrite, MakeFileTime(1975, 1, 1));
+  EXPECT_EQ(w.cell(0, Column::Notes), "");
+}
+
+TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRuns) {
+  for (const Op op : {Op::Open, Op::GetTimes, Op::SetTimes}) {
+    World w;
+    w.messages.setMessage(err::kSharingViolation, "The process cannot access the file.\r\n");
+    w.broken("tab\tname.txt");
+    w.broken("other.txt");
+    w.broken("third.txt");
+    w.fs.failOn(op, u"C:\\Data\\" + W("tab\tname.txt"), err::kSharingViolation);
+    w.fs.failOn(op, u"C:\\Data\\other.txt", err::kSharingViolation);
+    w.fs.failOn(op, u"C:\\Data\\third.txt", 0xC0000022);
+    w.scan();
+    // The tab name is cleaned: its row leaves with its name repaired, although its times were not written.
+    EXPECT_EQ(w.fixAll(), Indices{0});
+    EXPECT_EQ(w.at("tabname.txt")->lastWrite, k2099);
+    ASSERT_EQ(w.rows(), (Rows{"other.txt", "third.txt"}));
+    EXPECT_EQ(w.cell(0, Column::Notes), "The process cannot access the file (0x00000020)");
+    EXPECT_EQ(w.cell(1, Column::Notes), w.errorText(0x3FFFFFDE));  // the top bit set: the code negated
+    EXPECT_EQ(w.at("other.txt")->lastWrite, k2099);
+  }
+}
+
+TEST(FixCommand, EachFailureAddsItsTextToTheNotes) {
+  World w;
+  w.broken("tab\tname.txt");
+  w.fs.failOn(Op::Open, u"", err::kSharingViolation);
+  w.fs.failOn(Op::MoveEx, u"", err::kAccessDenied);
+  w.scan();
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kSharingViolation) + "  " +
+                                          w.errorText(err::kAccessDenied));
+}
+
+TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
+  World w;
+  w.broken("tab\tx.txt");
+  w.good("tabx.txt").sizeLow = 42;
+  w.scan();
+  // The times were written, but the cleaned name is taken: the row stays, nothing is replaced.
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(w.at("tab\tx.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.at("tabx.txt")->sizeLow, 42u);
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
+}
+
+TEST(FixCommand, ANameOfInvalidCharactersOnlyCleansToNothingAndFails) {
+  World w;
+  w.good("\u00A0\t");
+  w.scan();
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(w.namesIn(""), Names{u"\u00A0\t"});
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
+}
+
+TEST(FixCommand, NamesWithCharactersTheCodePageLacksAreReachedExactly) {
+  World w;
+  w.broken("łódź.txt");
+  w.broken("日\tx.txt");  // a tab, but also a "?": never cleaned
+  w.scan();
+  ASSERT_EQ(w.rows(), (Rows{"?\xF3"
+                            "d?.txt",
+                            "?\tx.txt"}));
+  // Both get their times written. No name repair applies to either (the Unicode option is off),
+  // so the written times fix them.
+  EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
+  EXPECT_EQ(w.at("łódź.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.namesIn(""), (Names{W("łódź.txt"), W("日\tx.txt")}));
+}
+
+TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
+  World w;
+  w.good("日本.txt").shortName = u"6E2C~1.TXT";
+  auto& noShort = w.broken("łódź.txt");  // no short name
+  w.good("x日.txt").shortName = u"X6E2C~1.TXT";
+  w.good("X6E2C~1.TXT").sizeLow = 5;  // someone took the short name since the scan
+  w.scan(true);
+  ASSERT_EQ(w.rows(), (Rows{"??.txt",
+                            "?\xF3"
+                            "d?.txt",
+                            "x?.txt"}));
+
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_TRUE(w.at("6E2C~1.TXT"));
+  EXPECT_EQ(w.at("6E2C~1.TXT")->name, u"6E2C~1.TXT") << "the short name is the entry's own name now";
+  // Its times were written, but with no short name to move to the row stays, its Notes as they were.
+  EXPECT_EQ(noShort.lastWrite, kLater);
+  ASSERT_EQ(w.rows(), (Rows{"?\xF3"
+                            "d?.txt",
+                            "x?.txt"}));
+  EXPECT_EQ(w.cell(0, Column::Notes), "");
+  // The taken short name: back to its own name, the failure noted, nothing replaced.
+  EXPECT_EQ(w.cell(1, Column::Notes), w.errorText(err::kAlreadyExists));
+  EXPECT_TRUE(w.at("x日.txt"));
+  EXPECT_EQ(w.at("X6E2C~1.TXT")->sizeLow, 5u);
+}
+
+TEST(FixCommand, OnACaseFoldingVolumeOnlyTheNameBecomesCapitals) {
+  World w(kFolding);
+  w.good("ReadMe.txt");
+  w.good("tab\tname.txt");  // cleaned, not made capitals
+  auto& upper = w.broken("OLD.TXT");
+  w.scan();
+  EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2}));
+  EXPECT_EQ(w.namesIn(""), (Names{u"OLD.TXT", u"README.TXT", u"tabname.txt"}));
+  EXPECT_EQ(w.fs.find(u"C:\\")->children.front()->name, u"Data") << "the folder part keeps its case";
+  EXPECT_EQ(upper.lastWrite, kLater);
+}
+
+TEST(FixCommand, AFailedCapitalsRenameKeepsTheRowAndAddsNothing) {
+  World w(kFolding);
+  w.broken("ReadMe.txt");
+  w.fs.failOn(Op::MoveEx, u"", err::kAccessDenied);
+  w.scan();
+  const std::string notes = w.cell(0, Column::Notes);
+  // The times were written, but the failed rename decides: the row stays.
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(w.at("ReadMe.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.cell(0, Column::Notes), notes);
+}
+
+TEST(FixCommand, RowsBelowARenamedFolderFollowIt) {
+  struct Case {
+    const char* folder;
+    const char* shortName;
+    bool unicode;
+    const char* renamed;
+  };
+  for (const Case& c : {Case{"bad\u00A0dir", "", false, "baddir"}, Case{"日本", "6E2C~1", true, "6E2C~1"}}) {
+    World w;
+    w.folder(c.folder).shortName = W(c.shortName);
+    w.broken(std::string(c.folder) + "\\inner.txt");
+    w.broken(std::string(c.folder) + "\\deeper\\deep.txt");
+    w.broken("zlast.txt");
+    w.scan(c.unicode);
+    ASSERT_EQ(w.rows().size(), 4u) << c.folder;
+    ASSERT_EQ(w.cell(0, Column::Attributes), "D") << c.folder;
+    // Only the folder's row and the file beside it: the rows below it stay, under the folder's new name.
+    EXPECT_EQ(w.fix({0, 1}), (Indices{0, 1}));
+    const std::string now = c.renamed;
+    EXPECT_EQ(w.rows(), (Rows{now + "\\inner.txt", now + "\\deeper\\deep.txt"}));
+    EXPECT_TRUE(w.table.exactPath(1) == u"C:\\Data\\" + W(now) + u"\\deeper\\deep.txt");
+    // And they can be fixed there.
+    EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
+    EXPECT_EQ(w.at(now + "\\inner.txt")->lastWrite, kLater);
+    EXPECT_EQ(w.at(now + "\\deeper\\deep.txt")->lastWrite, kLater);
+  }
+}
+
+TEST(FixCommand, AFolderCleanedTogetherWithTheBrokenFilesBelowIt) {
+  World w;
+  w.folder("nb\u00A0folder");
+  w.broken("nb\u00A0folder\\a.txt");
+  w.broken("nb\u00A0folder\\sub\\b.txt");
+  w.scan();
+  EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2}));
+  EXPECT_EQ(w.at("nbfolder\\a.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.at("nbfolder\\sub\\b.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.namesIn(""), Names{u"nbfolder"});
+}
+
+}  // namespace
+}  // namespace kestrin

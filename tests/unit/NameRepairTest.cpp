@@ -1,0 +1,203 @@
+// The name repair's parts: the choice between the three repairs, the cleaned and capital names, the
+// move to the short name, and the rename routine with its platform.
+#include <gtest/gtest.h>
+
+#include "lib/CharSets.h"
+#include "lib/RenameEntry.h"
+#include "repair/NameRepair.h"
+#include "repair/ShortNameMove.h"
+#include "tests/fakes/FakeFileSystem.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::W;
+using Op = FakeFileSystem::Op;
+
+constexpr VolumeFacts kPreserving{255, kCasePreservedNames};
+constexpr VolumeFacts kFolding{255, 0};
+
+TEST(ChooseNameRepair, TheFirstThatAppliesIsTheOnlyOne) {
+  struct Case {
+    const char* ansiName;
+    bool flagUnicode;
+    VolumeFacts facts;
+    NameRepairKind expected;
+  };
+  const Case cases[] = {
+      {"fine.txt", true, kPreserving, NameRepairKind::None},
+      {"tab\tname.txt", false, kPreserving, NameRepairKind::Clean},
+      {"nb\xA0space.txt", false, kPreserving, NameRepairKind::Clean},
+      {"a\x7F\xFF.txt", false, kPreserving, NameRepairKind::None},  // 127 and 255 are name characters
+      {"tab\tname.txt", false, kFolding, NameRepairKind::Clean},    // cleaned, not also made capitals
+      {"?.txt", true, kPreserving, NameRepairKind::ShortName},
+      {"?.txt", false, kPreserving, NameRepairKind::None},
+      {"?\tname.txt", false, kPreserving, NameRepairKind::None},  // a "?" name is never cleaned
+      {"?\tname.txt", true, kPreserving, NameRepairKind::ShortName},
+      {"?.txt", false, kFolding, NameRepairKind::UpperCase},
+      {"ReadMe.txt", false, kFolding, NameRepairKind::UpperCase},
+      {"ReadMe.txt", false, kPreserving, NameRepairKind::None},
+      {"README.TXT", false, kFolding, NameRepairKind::None},
+      {"\xE9T\xC9.TXT", false, kFolding, NameRepairKind::None},  // only "a" to "z" are lowercase letters
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseNameRepair(c.ansiName, c.flagUnicode, c.facts), c.expected) << c.ansiName;
+  }
+}
+
+TEST(CleanedName, DropsEachCharacterWhoseAnsiFormLeavesTheNameSet) {
+  FakeFileSystem fs;  // code page 1252
+  struct Case {
+    WideString name, cleaned;
+  };
+  const Case cases[] = {
+      {u"tab\tname.txt", u"tabname.txt"},
+      {u"nb\u00A0space.txt", u"nbspace.txt"},
+      {u"\u0001\u001F\u00A0", u""},
+      {u"caf\u00E9\t.txt", u"caf\u00E9.txt"},
+      {u"\u20AC\u2122\u007F.txt", u"\u20AC\u2122\u007F.txt"},  // bytes 0x80, 0x99, 0x7F stay
+  };
+  for (const Case& c : cases) {
+    const WideString cleaned = CleanedName(fs, c.name);
+    EXPECT_TRUE(cleaned == c.cleaned) << fs.toAnsi(c.name);
+    // Its ANSI form is the ANSI name less the bytes outside the set.
+    EXPECT_EQ(fs.toAnsi(cleaned), KeepChars(fs.toAnsi(c.name), NameCharSet, false, "", false));
+  }
+}
+
+TEST(UpperCasedName, OnlyTheAsciiLettersChange) {
+  EXPECT_TRUE(UpperCasedName(u"ReadMe.txt") == u"README.TXT");
+  EXPECT_TRUE(UpperCasedName(u"\u00E9t\u00E9 z.a") == u"\u00E9T\u00E9 Z.A");
+}
+
+TEST(RenameEntry, LearnsThePlatformOnceAndFallsBackOnceAndForAll) {
+  struct Case {
+    const char* what;
+    std::uint32_t platformId;
+    bool moveExImplemented;
+    int callsFirst, callsLater;  // move calls made by the first rename and by each later one
+    RenamePlatform::Kind kindAfter;
+  };
+  const Case cases[] = {
+      {"NT: the extended move", kPlatformWin32Nt, true, 1, 1, RenamePlatform::Kind::Nt},
+      {"NT without the extended move: both once, then the plain move", kPlatformWin32Nt, false, 2, 1,
+       RenamePlatform::Kind::Other},
+      {"another platform: the plain move", 1, true, 1, 1, RenamePlatform::Kind::Other},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem fs;
+    fs.addVolume(u"C:\\");
+    fs.addFile(u"C:\\a.txt");
+    fs.setPlatformId(c.platformId);
+    fs.setMoveExImplemented(c.moveExImplemented);
+    RenamePlatform platform;
+    EXPECT_EQ(platform.kind(), RenamePlatform::Kind::Undecided);
+    int calls = fs.fallibleCalls();
+    EXPECT_TRUE(RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\b.txt")) << c.what;
+    EXPECT_EQ(fs.fallibleCalls() - calls, c.callsFirst) << c.what;
+    EXPECT_EQ(platform.kind(), c.kindAfter) << c.what;
+    // The platform is not asked again: a changed answer changes nothing.
+    fs.setPlatformId(c.platformId == kPlatformWin32Nt ? 1 : kPlatformWin32Nt);
+    fs.setMoveExImplemented(true);
+    calls = fs.fallibleCalls();
+    EXPECT_TRUE(RenameEntry(fs, platform, u"\\\\?\\C:\\b.txt", u"\\\\?\\C:\\c.txt")) << c.what;
+    EXPECT_EQ(fs.fallibleCalls() - calls, c.callsLater) << c.what;
+    EXPECT_EQ(platform.kind(), c.kindAfter) << c.what;
+    EXPECT_TRUE(fs.find(u"C:\\c.txt")) << c.what;
+  }
+}
+
+TEST(RenameEntry, NeverReplacesAnEntryAndGivesTheMovesCode) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addFile(u"C:\\a.txt", 1);
+  fs.addFile(u"C:\\b.txt", 2);
+  RenamePlatform platform;
+  const CallResult moved = RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\b.txt");
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(moved.error(), err::kAlreadyExists);
+  EXPECT_EQ(fs.find(u"C:\\a.txt")->sizeLow, 1u);
+  EXPECT_EQ(fs.find(u"C:\\b.txt")->sizeLow, 2u);
+  // Another failure of the extended move is the answer: no second try with the plain move.
+  fs.failOn(Op::MoveEx, u"C:\\a.txt", err::kAccessDenied);
+  const int calls = fs.fallibleCalls();
+  EXPECT_EQ(RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\c.txt").error(), err::kAccessDenied);
+  EXPECT_EQ(fs.fallibleCalls() - calls, 1);
+  EXPECT_EQ(platform.kind(), RenamePlatform::Kind::Nt);
+}
+
+class ShortNameMoveTest : public ::testing::Test {
+ protected:
+  ShortNameMoveTest() {
+    fs.addVolume(u"C:\\");
+    auto& entry = fs.addFile(u"C:\\Data\\" + W("łódź.txt"), 7);
+    entry.shortName = u"LDZ~1.TXT";
+    id = entry.id;
+  }
+  ShortNameMoveOutcome move() { return MoveToShortName(fs, u"\\\\?\\C:\\Data\\", W("łódź.txt"), u"LDZ~1.TXT"); }
+  // The names in the folder, in order.
+  std::vector<WideString> names() {
+    std::vector<WideString> out;
+    for (const auto& child : fs.find(u"C:\\Data")->children) out.push_back(child->name);
+    return out;
+  }
+
+  FakeFileSystem fs;
+  std::uint64_t id = 0;
+};
+
+TEST_F(ShortNameMoveTest, AMoveStraightToTheOwnShortNameRenamesNothing) {
+  // What the fake does, as Wine does: the reason for the move through a temporary name.
+  EXPECT_TRUE(fs.moveFile(u"\\\\?\\C:\\Data\\" + W("łódź.txt"), u"\\\\?\\C:\\Data\\LDZ~1.TXT"));
+  EXPECT_EQ(names(), std::vector<WideString>{W("łódź.txt")});
+}
+
+TEST_F(ShortNameMoveTest, TheShortNameBecomesTheEntrysOwnName) {
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_TRUE(outcome.moved);
+  EXPECT_TRUE(outcome.errors.empty());
+  EXPECT_TRUE(outcome.nameNow == u"LDZ~1.TXT");
+  EXPECT_EQ(names(), std::vector<WideString>{u"LDZ~1.TXT"});
+  EXPECT_EQ(fs.find(u"C:\\Data\\LDZ~1.TXT")->id, id);
+}
+
+TEST_F(ShortNameMoveTest, ATemporaryNameInUseIsSkippedAndLeftAlone) {
+  fs.addFile(u"C:\\Data\\" + TemporaryName(fs.tickCount(), 0), 99);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_TRUE(outcome.moved);
+  EXPECT_EQ(names(), (std::vector<WideString>{TemporaryName(0, 0), u"LDZ~1.TXT"}));
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0))->sizeLow, 99u);
+}
+
+TEST_F(ShortNameMoveTest, AFailedFirstMoveLeavesTheEntryAsItWas) {
+  fs.failOn(Op::Move, u"C:\\Data\\" + W("łódź.txt"), err::kAccessDenied);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kAccessDenied});
+  EXPECT_FALSE(outcome.nameNow);
+  EXPECT_EQ(names(), std::vector<WideString>{W("łódź.txt")});
+}
+
+TEST_F(ShortNameMoveTest, WhenTheShortNameIsTakenTheEntryGoesBackToItsName) {
+  fs.addFile(u"C:\\Data\\LDZ~1.TXT", 5);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kAlreadyExists});
+  EXPECT_FALSE(outcome.nameNow);
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + W("łódź.txt"))->id, id);
+  EXPECT_EQ(fs.find(u"C:\\Data\\LDZ~1.TXT")->sizeLow, 5u);
+  EXPECT_EQ(names().size(), 2u);
+}
+
+TEST_F(ShortNameMoveTest, WhenTheMoveBackFailsTooTheEntryKeepsTheTemporaryNameAndBothCodesAreGiven) {
+  fs.failOn(Op::Move, u"C:\\Data\\" + TemporaryName(0, 0), 1117);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, (std::vector<std::uint32_t>{1117, 1117}));
+  EXPECT_TRUE(outcome.nameNow == TemporaryName(0, 0));
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0))->id, id);
+}
+
+}  // namespace
+}  // namespace kestrin

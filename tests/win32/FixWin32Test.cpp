@@ -1,0 +1,292 @@
+// The fix command on real files under Wine, made on the Linux side by make-fix-fixture.sh: each
+// test repairs a folder of its own and reads back what the system now holds.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "lib/ErrorText.h"
+#include "lib/ExtendedPath.h"
+#include "platform/Win32FileSystem.h"
+#include "platform/Win32Handle.h"
+#include "platform/Win32SystemMessages.h"
+#include "repair/FixCommand.h"
+#include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
+
+namespace kestrin {
+namespace {
+
+WideString Wide(const std::wstring& text) { return WideString(text.begin(), text.end()); }
+std::wstring Native(const WideString& text) { return std::wstring(text.begin(), text.end()); }
+
+// A folder of the fix fixture, as a Windows path ending in a backslash.
+WideString FixFolder(const char16_t* name) {
+  const char* dir = std::getenv("KESTRIN_FIX_FIXTURE");
+  if (!dir) return {};
+  WideString path;
+  for (const char* p = dir; *p; ++p) path += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  if (path.back() != u'\\') path += u'\\';
+  return path + name + u"\\";
+}
+
+// Scans a folder of the fixture and fixes every listed row, as the console does.
+class FixRun {
+ public:
+  explicit FixRun(const char16_t* folder, bool flagUnicode = false) : root_(FixFolder(folder)), unicode_(flagUnicode) {
+    ScanObserver quiet;
+    outcome_ = ScanFolder(fs_, root_, ScanOptions{true, unicode_, true}, table_, quiet);
+    listed_ = table_.size();
+  }
+
+  // Fixes every row; the number fixed.
+  std::size_t fixAll() {
+    const auto facts = ProbeVolume(fs_, table_.root());
+    EXPECT_TRUE(facts);
+    if (!facts) return 0;
+    std::vector<std::size_t> all(table_.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return FixSelectedRows(FixServices{fs_, messages_, renamePlatform_}, table_, all, *facts,
+                           FixOptions{unicode_, true})
+        .size();
+  }
+
+  const WideString& root() const { return root_; }
+  ScanOutcome outcome() const { return outcome_; }
+  std::size_t listed() const { return listed_; }
+  ResultTable& table() { return table_; }
+  std::string cell(std::size_t row, Column column) { return table_.text(row, column, fs_); }
+  std::string errorText(std::uint32_t code) { return ErrorText(static_cast<std::int32_t>(code), messages_); }
+
+  // The names in a folder below the root.
+  std::vector<WideString> names(const WideString& relative = u"") const {
+    std::vector<WideString> out;
+    WIN32_FIND_DATAW data;
+    win32::FindHandle find(FindFirstFileW(Native(ExtendedLengthPath(root_ + relative) + u"*").c_str(), &data));
+    if (!find) return out;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name != L"." && name != L"..") out.push_back(Wide(name));
+    } while (FindNextFileW(find.get(), &data));
+    return out;
+  }
+
+  // The three times of an entry below the root, as the system now gives them.
+  struct Times {
+    SYSTEMTIME creation, lastAccess, lastWrite;
+  };
+  Times times(const WideString& relative) const {
+    Times t{};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    EXPECT_TRUE(
+        GetFileAttributesExW(Native(ExtendedLengthPath(root_ + relative)).c_str(), GetFileExInfoStandard, &data))
+        << std::string(relative.begin(), relative.end());
+    FileTimeToSystemTime(&data.ftCreationTime, &t.creation);
+    FileTimeToSystemTime(&data.ftLastAccessTime, &t.lastAccess);
+    FileTimeToSystemTime(&data.ftLastWriteTime, &t.lastWrite);
+    return t;
+  }
+
+ private:
+  Win32FileSystem fs_;
+  Win32SystemMessages messages_;
+  RenamePlatform renamePlatform_;
+  ResultTable table_;
+  WideString root_;
+  bool unicode_;
+  ScanOutcome outcome_{};
+  std::size_t listed_ = 0;
+};
+
+bool IsValid(const SYSTEMTIME& time) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return time.wYear >= 1980 && time.wYear <= now.wYear;
+}
+
+std::int64_t Seconds(const SYSTEMTIME& time) {
+  FILETIME file;
+  SystemTimeToFileTime(&time, &file);
+  return static_cast<std::int64_t>((std::uint64_t{file.dwHighDateTime} << 32 | file.dwLowDateTime) / 10'000'000);
+}
+
+TEST(FixOnRealFiles, TimesAreRebuiltAndWrittenBack) {
+  FixRun run(u"times");
+  ASSERT_FALSE(run.root().empty()) << "KESTRIN_FIX_FIXTURE is not set";
+  ASSERT_EQ(run.listed(), 3u);
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  EXPECT_EQ(run.fixAll(), 3u);
+  EXPECT_TRUE(run.table().empty());
+
+  // All three invalid: the current local time, as the clock's fields.
+  const auto old = run.times(u"old1975.txt");
+  EXPECT_LE(std::abs(Seconds(old.lastWrite) - Seconds(before)), 300);
+  EXPECT_LE(std::abs(Seconds(old.lastAccess) - Seconds(before)), 300);
+  // The last write (and Wine's creation time, which follows it) in 2099: the valid last access.
+  const auto future = run.times(u"future2099.txt");
+  EXPECT_EQ(future.lastWrite.wYear, 2010);
+  EXPECT_EQ(future.lastWrite.wHour, 8);
+  EXPECT_EQ(future.lastAccess.wYear, 2010);
+  // The last access in 1975: the later of the other two.
+  const auto accessed = run.times(u"accessed1975.txt");
+  EXPECT_EQ(accessed.lastAccess.wYear, 2010);
+  EXPECT_EQ(Seconds(accessed.lastAccess), Seconds(accessed.lastWrite));
+  for (const char16_t* name : {u"old1975.txt", u"future2099.txt", u"accessed1975.txt"}) {
+    const auto t = run.times(name);
+    EXPECT_TRUE(IsValid(t.creation) && IsValid(t.lastAccess) && IsValid(t.lastWrite));
+  }
+  // A scan after the fix lists nothing.
+  EXPECT_EQ(FixRun(u"times").outcome(), ScanOutcome::NoProblems);
+}
+
+TEST(FixOnRealFiles, ANoBreakSpaceIsCleanedFromAName) {
+  FixRun run(u"nbsp");
+  ASSERT_EQ(run.listed(), 1u);
+  EXPECT_EQ(run.fixAll(), 1u);
+  EXPECT_EQ(run.names(), std::vector<WideString>{u"nbspace.txt"});
+  EXPECT_TRUE(IsValid(run.times(u"nbspace.txt").lastWrite));
+}
+
+TEST(FixOnRealFiles, UnicodeNamesMoveToTheirShortNamesAndAreListedUnderThem) {
+  FixRun run(u"unicode", true);
+  ASSERT_EQ(run.listed(), 2u);
+  std::vector<WideString> shortNames;
+  for (std::size_t row = 0; row < run.table().size(); ++row) {
+    const WideView shortName = run.table().row(row).shortName();
+    ASSERT_FALSE(shortName.empty());
+    shortNames.emplace_back(shortName);
+  }
+  EXPECT_EQ(run.fixAll(), 2u);
+  std::vector<WideString> names = run.names();
+  std::sort(names.begin(), names.end());
+  std::sort(shortNames.begin(), shortNames.end());
+  EXPECT_EQ(names, shortNames) << "each short name is its entry's own name now";
+  EXPECT_EQ(FixRun(u"unicode", true).outcome(), ScanOutcome::NoProblems);
+}
+
+TEST(FixOnRealFiles, AnEntryFarBeyond260CharactersIsFixed) {
+  FixRun run(u"long");
+  ASSERT_EQ(run.listed(), 1u);
+  const WideString path = run.table().exactPath(0);
+  ASSERT_GT(path.size(), 300u);
+  EXPECT_EQ(run.fixAll(), 1u);
+  const auto t = run.times(path.substr(run.root().size()));
+  EXPECT_TRUE(IsValid(t.lastWrite));
+  EXPECT_TRUE(IsValid(t.lastAccess));
+}
+
+TEST(FixOnRealFiles, AFolderWithANoBreakSpaceIsCleanedTogetherWithTheBrokenFilesBelowIt) {
+  FixRun run(u"nbspdir");
+  ASSERT_EQ(run.listed(), 3u);  // the folder, then the two files below it
+  EXPECT_EQ(run.cell(0, Column::Attributes), "D");
+  EXPECT_EQ(run.fixAll(), 3u);
+  EXPECT_EQ(run.names(), std::vector<WideString>{u"nbfolder"});
+  EXPECT_TRUE(IsValid(run.times(u"nbfolder\\a1975.txt").lastWrite));
+  EXPECT_EQ(run.times(u"nbfolder\\sub\\b2099.txt").lastWrite.wYear, 2010);
+}
+
+TEST(FixOnRealFiles, ANameWithATabIsKeptWithTheErrorOfCode123) {
+  FixRun run(u"tab");
+  ASSERT_EQ(run.listed(), 1u);
+  // Wine refuses every path that holds a control character: the open and the cleaning fail alike.
+  EXPECT_EQ(run.fixAll(), 0u);
+  ASSERT_EQ(run.table().size(), 1u);
+  EXPECT_EQ(run.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + run.errorText(err::kInvalidName) + "  " +
+                                            run.errorText(err::kInvalidName));
+  EXPECT_EQ(run.names(), std::vector<WideString>{u"tab\tname.txt"});
+}
+
+// The helper program, under the name by which Wine shows its Linux path: drive Z: is the root.
+std::wstring HoldOpenProgram() {
+  std::wstring path = L"Z:";
+  for (const char* p = KESTRIN_HOLD_OPEN; *p; ++p) path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  return path;
+}
+
+// Another program that holds a file open for reading, sharing reading only.
+class HoldingProgram {
+ public:
+  explicit HoldingProgram(const std::wstring& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE stdinRead = nullptr, stdoutWrite = nullptr;
+    CreatePipe(&stdinRead, &stdinWrite_, &inherit, 0);
+    CreatePipe(&stdoutRead_, &stdoutWrite, &inherit, 0);
+    SetHandleInformation(stdinWrite_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(stdoutRead_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = stdinRead;
+    startup.hStdOutput = stdoutWrite;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + HoldOpenProgram() + L"\" \"" + path + L"\"";
+    started_ =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
+    CloseHandle(stdinRead);
+    CloseHandle(stdoutWrite);
+  }
+  HoldingProgram(const HoldingProgram&) = delete;
+  HoldingProgram& operator=(const HoldingProgram&) = delete;
+  ~HoldingProgram() {
+    // Closing its input lets it go; it closes the file and ends.
+    CloseHandle(stdinWrite_);
+    if (started_) {
+      WaitForSingleObject(process_.hProcess, 30'000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(stdoutRead_);
+  }
+
+  // Whether it said that it holds the file, within the deadline.
+  bool holding() {
+    if (!started_) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string said;
+    while (std::chrono::steady_clock::now() < deadline) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(stdoutRead_, nullptr, 0, nullptr, &available, nullptr)) return false;
+      if (available > 0) {
+        char buffer[64];
+        DWORD read = 0;
+        ReadFile(stdoutRead_, buffer, sizeof buffer, &read, nullptr);
+        said.append(buffer, read);
+        if (said.find("held") != std::string::npos) return true;
+      } else {
+        Sleep(10);
+      }
+    }
+    return false;
+  }
+
+ private:
+  HANDLE stdinWrite_ = nullptr;
+  HANDLE stdoutRead_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
+TEST(FixOnRealFiles, AFileHeldOpenForReadingByAnotherProgramIsNotedWithTheSharingViolation) {
+  FixRun run(u"held");
+  ASSERT_EQ(run.listed(), 1u);
+  {
+    HoldingProgram viewer(Native(ExtendedLengthPath(run.table().exactPath(0))));
+    ASSERT_TRUE(viewer.holding());
+    EXPECT_EQ(run.fixAll(), 0u);
+  }
+  ASSERT_EQ(run.table().size(), 1u);
+  EXPECT_EQ(run.cell(0, Column::Notes), run.errorText(err::kSharingViolation));
+  EXPECT_EQ(run.times(u"held1975.txt").lastWrite.wYear, 1975);
+  // Once the other program has let go, the fix goes through.
+  EXPECT_EQ(run.fixAll(), 1u);
+  EXPECT_TRUE(IsValid(run.times(u"held1975.txt").lastWrite));
+}
+
+}  // namespace
+}  // namespace kestrin

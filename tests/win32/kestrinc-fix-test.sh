@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The console companion's --fix on a tree made afresh by make-fix-fixture.sh: the rows that
+# remain, the summary line and the exit status, and what the files are on disk afterwards, read
+# from the Linux side.
+#   kestrinc-fix-test.sh KESTRINC.EXE WORK_DIR EXPECTED_DIR
+set -uo pipefail
+exe=$1 work=$2 expected=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/wine-env.sh"
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+failures=0 passes=0
+
+pass() { echo "ok   $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+check() {  # name, expected status, actual status, [expected file, actual file]
+  if [ "$2" != "$3" ]; then fail "$1: exit status $3, expected $2"; return; fi
+  if [ $# -gt 3 ] && ! diff -u --label expected --label actual "$4" "$5"; then fail "$1: output differs"; return; fi
+  pass "$1"
+}
+is() {  # name, expected, actual
+  if [ "$2" == "$3" ]; then pass "$1"; else fail "$1: '$3', expected '$2'"; fi
+}
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run() {
+  "$KESTRIN_WINE" "$exe" "$@" >"$out/stdout" 2>"$out/stderr.raw"
+  local status=$?
+  grep -v '^wine: ' "$out/stderr.raw" > "$out/stderr"
+  echo $status
+}
+summary() { printf 'Fixed %s of %s listed entries.\r\n' "$1" "$2" > "$out/want"; }
+
+tree="$work/tree"
+"$here/make-fix-fixture.sh" "$tree" || { echo "FAIL cannot make the tree"; exit 1; }
+root=$(winpath "$tree")
+export TZ=UTC
+mtime() { stat -c %Y "$1"; }
+atime() { stat -c %X "$1"; }
+year() { date -u -d "@$1" +%Y; }
+fine=$(date -u -d "2010-06-15 08:30:00" +%s)
+now=$(date -u +%s)
+
+# Everything listed is fixed but the tab name, which Wine cannot address: it remains, with the
+# error of each failed call in its Notes.
+status=$(run "$root" --fix --unicode)
+check "--fix: the rows that remain" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
+summary 11 12; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
+
+# On disk, seen from Linux.
+t="$tree/times"
+old=$(mtime "$t/old1975.txt")
+if [ $((old - now)) -le 600 ] && [ $((now - old)) -le 600 ]; then pass "all three invalid: now"; else fail "all three invalid: $(date -u -d "@$old")"; fi
+is "all three invalid: the last access too" "$old" "$(atime "$t/old1975.txt")"
+is "a last write in 2099: the valid last access" "$fine" "$(mtime "$t/future2099.txt")"
+is "a last access in 1975: the last write" "$fine" "$(atime "$t/accessed1975.txt")"
+is "a good file is left as it was" "$fine" "$(mtime "$t/good.txt")"
+is "the no-break space cleaned" "nbspace.txt" "$(ls "$tree/nbsp")"
+names=$(ls "$tree/unicode" | tr '\n' ' ')
+if [[ "$names" =~ ^[A-Z0-9_~]{1,8}\.TXT\ [A-Z0-9_~]{1,8}\.TXT\ $ ]]; then pass "Unicode names moved to short names: $names"
+else fail "Unicode names: '$names'"; fi
+deep=$(find "$tree/long" -name deep1975.txt)
+is "the entry beyond 260 characters: a valid year" "$(year "$now")" "$(year "$(mtime "$deep")")"
+is "the no-break-space folder cleaned" "nbfolder" "$(ls "$tree/nbspdir")"
+is "the file below it" "$(year "$now")" "$(year "$(mtime "$tree/nbspdir/nbfolder/a1975.txt")")"
+is "the file two levels below it" "$fine" "$(mtime "$tree/nbspdir/nbfolder/sub/b2099.txt")"
+is "the tab name is left as it was" "1975" "$(year "$(mtime "$tree/tab/$(printf 'tab\tname.txt')")")"
+
+status=$(run "$root" --fix --unicode)
+check "--fix again: the same row remains" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
+summary 0 1; check "--fix again: nothing fixed" 1 "$status" "$out/want" "$out/stderr"
+
+status=$(run "$(winpath "$t")" --fix)
+printf 'Filename,Subfolder,Size,Modified,Created,Last Access,Attributes,DOS Filename,Notes\r\n' > "$out/header"
+check "--fix with nothing listed: the header only" 0 "$status" "$out/header" "$out/stdout"
+summary 0 0; check "--fix with nothing listed: the summary" 0 "$status" "$out/want" "$out/stderr"
+
+mkdir -p "$work/one" && printf 'x' > "$work/one/a.txt" && touch -d "1975-01-01" "$work/one/a.txt"
+status=$(run "$(winpath "$work/one")" --fix --no-subfolders --no-last-access)
+check "--fix of every row: no row remains" 0 "$status" "$out/header" "$out/stdout"
+summary 1 1; check "--fix of every row: the summary" 0 "$status" "$out/want" "$out/stderr"
+
+printf 'The specified folder name is not valid, or is not available\r\n' > "$out/want"
+status=$(run "relative\\path" --fix);             check "--fix on an unusable folder" 2 "$status" "$out/want" "$out/stderr"
+status=$(run --help);                              check "--help" 0 "$status"
+grep -q -- "--fix" "$out/stdout" || fail "--help says nothing of --fix"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
