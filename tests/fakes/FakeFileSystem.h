@@ -63,6 +63,8 @@ class FakeFileSystem final : public FileSystem {
   int openHandles() const { return openHandles_; }
   // How often a search was asked for its folder's identity.
   int folderIdQueries() const { return folderIdQueries_; }
+  // Every path that deleteFile was called with, as it was passed.
+  const std::vector<WideString>& deleteCalls() const { return deleteCalls_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
@@ -107,6 +109,7 @@ class FakeFileSystem final : public FileSystem {
   int openHandles_ = 0;
   int folderIdQueries_ = 0;
   std::vector<WideString> searchedPatterns_;
+  std::vector<WideString> deleteCalls_;
   FormatSettings settings_;
 };
 
