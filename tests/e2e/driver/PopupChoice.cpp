@@ -1,0 +1,28 @@
+#include "driver/PopupChoice.h"
+
+#include "driver/PopupMenu.h"
+#include "driver/Wait.h"
+
+namespace kestrin::e2e {
+
+bool ChooseFromPopup(DWORD processId, int position) {
+  HWND popup = OpenPopupOf(processId);
+  if (popup == nullptr) return false;
+  // The menu's modal loop takes every key message of its thread, whichever window it is posted
+  // to. No item is highlighted when the menu opens: the first Down highlights the first item.
+  for (int step = 0; step <= position; ++step) {
+    PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(popup, WM_KEYUP, VK_DOWN, 0);
+  }
+  PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(popup, WM_KEYUP, VK_RETURN, 0);
+  return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
+}
+
+RECT PopupRect(DWORD processId) {
+  RECT rect{};
+  if (HWND popup = OpenPopupOf(processId)) GetWindowRect(popup, &rect);
+  return rect;
+}
+
+}  // namespace kestrin::e2e

@@ -1,0 +1,15 @@
+// Choosing an item of the popup menu that the program shows, as a person does with the keyboard.
+#pragma once
+
+#include <windows.h>
+
+namespace kestrin::e2e {
+
+// Moves the highlight of the open popup menu down to the item at `position` (0 for the first) and
+// presses Enter; true once the menu has closed. False when the process shows no popup menu.
+bool ChooseFromPopup(DWORD processId, int position);
+
+// The screen rectangle of the popup menu that the process shows now; empty when none is open.
+RECT PopupRect(DWORD processId);
+
+}  // namespace kestrin::e2e
