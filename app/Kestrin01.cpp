@@ -8,6 +8,8 @@
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
+#include "platform/Win32SystemMessages.h"
+#include "repair/Deletion.h"
 #include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
@@ -243,6 +245,22 @@ void TfrmKestrin::Button1Click() {
 
 void TfrmKestrin::btnDeleteClick() {
   if (scanning_) return;
+  // The list's own count, taken once; folder rows count too, although the text speaks of files.
+  const std::wstring question =
+      L"Are you sure you wish to delete the " + std::to_wstring(lvFiles.selectedCount()) + L" selected files?";
+  if (!ui::ConfirmMessage(handle(), question)) return;
+  deleteSelectedFiles();
+}
+
+void TfrmKestrin::deleteSelectedFiles() {
+  // Nothing runs between the box and the end of the walk that could change the selection: the
+  // command pumps no messages.
+  const std::vector<std::size_t> selected = lvFiles.selectedRows();
+  // Nothing to walk: the list and its buttons stay exactly as they are.
+  if (selected.empty()) return;
+  Win32SystemMessages messages;
+  const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages);
+  showRowsAfterCommand(selected, deleted);
 }
 
 void TfrmKestrin::btnFixClick() {
