@@ -12,6 +12,7 @@
 #include "repair/Deletion.h"
 #include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
+#include "shell/ExplorerLaunch.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
 
@@ -253,8 +254,7 @@ void TfrmKestrin::btnDeleteClick() {
 }
 
 void TfrmKestrin::deleteSelectedFiles() {
-  // Nothing runs between the box and the end of the walk that could change the selection: the
-  // command pumps no messages.
+  // Read once: the command pumps no messages, so nothing can change the selection during the walk.
   const std::vector<std::size_t> selected = lvFiles.selectedRows();
   // Nothing to walk: the list and its buttons stay exactly as they are.
   if (selected.empty()) return;
@@ -274,6 +274,10 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
 
 void TfrmKestrin::OpeninExplorer1Click() {
   if (scanning_) return;
+  // The selected row with the lowest index, whichever row has the focus.
+  const std::optional<std::size_t> row = lvFiles.firstSelected();
+  if (!row || *row >= table_.size()) return;
+  RevealInExplorer(handle(), table_.exactPath(*row));
 }
 
 void TfrmKestrin::pmFilePopup() {
