@@ -80,9 +80,19 @@ void ReportListView::resetRows(std::size_t count, const std::vector<std::size_t>
   item.stateMask = LVIS_SELECTED;
   quietSelection_ = true;
   SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
-  // An owner-data list keeps its selection by index: clear it before the rows move up.
+  // An owner-data list keeps its selection by index: clear it before the rows move up. Item -1
+  // clears every row at once, but Wine's list view visits each of its rows for it (0.2 s for
+  // 200,000 rows, measured): a selection of fewer rows is cleared row by row instead, from the
+  // first, where Wine looks for a row's selected range (its search runs from the front: from the
+  // last it took three to four times as long).
   item.state = 0;
-  SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  if (selectedCount() * kClearOneByOneBelow < rowCount()) {
+    for (const std::size_t row : selectedRows()) {
+      SendMessageW(handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    }
+  } else {
+    SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  }
   SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
   item.state = LVIS_SELECTED;
   for (const std::size_t row : rows) {

@@ -63,6 +63,10 @@ class ReportListView : public Control {
   // The row whose Filename starts with (or is) the text typed into the list; -1 for none.
   LRESULT findRow(const NMLVFINDITEMW& find) const;
 
+  // Under Wine, clearing the selection of one row costs about as much as clearing this many rows
+  // with item -1 (4.5 against 1.1 microseconds, measured on 200,000 rows).
+  static constexpr std::size_t kClearOneByOneBelow = 4;
+
   std::vector<ListColumn> columns_;
   bool quietSelection_ = false;  // changes made by resetRows: it sends one notice at the end
 };
