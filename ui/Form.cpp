@@ -97,8 +97,8 @@ void Form::onContextMenu(HWND clicked, LPARAM position) {
   Control* control = controlOf(clicked);
   if (!control || !control->popupMenu) return;
   POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  // From the keyboard the position is (-1, -1). A 64-bit window procedure gets it as 0xFFFFFFFF,
-  // not as the LPARAM -1, so the two halves are what tell.
+  // From the keyboard the position is (-1, -1): its two halves tell, whatever the upper half of a
+  // 64-bit LPARAM holds.
   if (at.x == -1 && at.y == -1) {
     at = control->keyboardMenuPoint().value_or(POINT{Scale(8, dpi_), Scale(8, dpi_)});
     ClientToScreen(clicked, &at);

@@ -19,6 +19,15 @@ bool ChooseFromPopup(DWORD processId, int position) {
   return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
 }
 
+bool WaitMenuLoopEnded(HWND window) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return WaitFor([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) == 0;
+  });
+}
+
 RECT PopupRect(DWORD processId) {
   RECT rect{};
   if (HWND popup = OpenPopupOf(processId)) GetWindowRect(popup, &rect);

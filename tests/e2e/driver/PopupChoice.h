@@ -9,6 +9,11 @@ namespace kestrin::e2e {
 // presses Enter; true once the menu has closed. False when the process shows no popup menu.
 bool ChooseFromPopup(DWORD processId, int position);
 
+// Waits until the thread that owns `window` has left a menu's modal loop; true when it has. A
+// popup menu's window goes before the loop ends, and a message posted in between (a close asked
+// for at once) can be taken by the loop.
+bool WaitMenuLoopEnded(HWND window);
+
 // The screen rectangle of the popup menu that the process shows now; empty when none is open.
 RECT PopupRect(DWORD processId);
 
