@@ -41,7 +41,7 @@ class PopupPlace : public ::testing::Test {
     const bool opened = WaitFor([&] { return OpenPopupOf(app.processId()) != nullptr; });
     const RECT rect = PopupRect(app.processId());
     EXPECT_TRUE(ClosePopup(app.processId()));
-    EXPECT_TRUE(WaitMenuLoopEnded(app.main()));
+    EXPECT_TRUE(LeaveMenuMode(app.main()));
     if (!opened) ADD_FAILURE() << "no popup menu opened";
     return rect;
   }
@@ -68,7 +68,7 @@ TEST_F(PopupPlace, ARightClickOpensTheMenuAtThePointer) {
   ASSERT_TRUE(WaitFor([&] { return OpenPopupOf(app.processId()) != nullptr; })) << "no popup menu opened";
   const RECT menu = PopupRect(app.processId());
   EXPECT_TRUE(ClosePopup(app.processId()));
-  EXPECT_TRUE(WaitMenuLoopEnded(app.main()));
+  EXPECT_TRUE(LeaveMenuMode(app.main()));
   ClientToScreen(app.list().window(), &at);
   EXPECT_EQ(menu.left, at.x) << Describe(menu);
   EXPECT_EQ(menu.top, at.y) << Describe(menu);

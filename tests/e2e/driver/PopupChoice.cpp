@@ -19,13 +19,19 @@ bool ChooseFromPopup(DWORD processId, int position) {
   return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
 }
 
-bool WaitMenuLoopEnded(HWND window) {
+bool LeaveMenuMode(HWND window) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  return WaitFor([&] {
+  const auto outOfMenus = [&] {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) == 0;
-  });
+  };
+  for (int escapes = 0; escapes < 3; ++escapes) {
+    if (WaitFor(outOfMenus, Millis{2000})) return true;
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0);
+  }
+  return outOfMenus();
 }
 
 RECT PopupRect(DWORD processId) {
