@@ -9,10 +9,12 @@
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
 #include "platform/Win32SystemMessages.h"
+#include "repair/Deletion.h"
 #include "repair/FixCommand.h"
 #include "repair/SelectedRows.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
+#include "shell/ExplorerLaunch.h"
 #include "shell/ItemProp.h"
 #include "ui/Application.h"
 #include "ui/MessageDialog.h"
@@ -247,6 +249,21 @@ void TfrmKestrin::Button1Click() {
 
 void TfrmKestrin::btnDeleteClick() {
   if (scanning_) return;
+  // The list's own count, taken once; folder rows count too, although the text speaks of files.
+  const std::wstring question =
+      L"Are you sure you wish to delete the " + std::to_wstring(lvFiles.selectedCount()) + L" selected files?";
+  if (!ui::ConfirmMessage(handle(), question)) return;
+  deleteSelectedFiles();
+}
+
+void TfrmKestrin::deleteSelectedFiles() {
+  // Read once: the command pumps no messages, so nothing can change the selection during the walk.
+  const std::vector<std::size_t> selected = lvFiles.selectedRows();
+  // Nothing to walk: the list and its buttons stay exactly as they are.
+  if (selected.empty()) return;
+  Win32SystemMessages messages;
+  const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages);
+  showRowsAfterCommand(selected, deleted);
 }
 
 void TfrmKestrin::btnFixClick() {
@@ -271,6 +288,10 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
 
 void TfrmKestrin::OpeninExplorer1Click() {
   if (scanning_) return;
+  // The selected row with the lowest index, whichever row has the focus.
+  const std::optional<std::size_t> row = lvFiles.firstSelected();
+  if (!row || *row >= table_.size()) return;
+  RevealInExplorer(handle(), table_.exactPath(*row));
 }
 
 void TfrmKestrin::pmFilePopup() {

@@ -49,6 +49,10 @@ class TfrmKestrin : public ui::Form {
   void lvFilesSelectItem();
   void Properties1Click();
 
+  // The delete command once the user confirmed it: the selected rows' entries deleted, the list
+  // showing what is left. Apart from its box for the benchmark, which times it without a person.
+  void deleteSelectedFiles();
+
   // The rows of the list, for measuring.
   const ResultTable& results() const { return table_; }
 

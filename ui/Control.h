@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ class Control {
 
   // The menu that a right click or the menu key opens on the control.
   PopupMenu* popupMenu = nullptr;
+  // Where the menu key or Shift+F10 opens the popup menu, in client coordinates; none for the
+  // form's default place near the control's top left corner.
+  virtual std::optional<POINT> keyboardMenuPoint() { return std::nullopt; }
 
   // What the parent passes on from the child window.
   virtual void command(WORD code) { (void)code; }

@@ -97,9 +97,10 @@ void Form::onContextMenu(HWND clicked, LPARAM position) {
   Control* control = controlOf(clicked);
   if (!control || !control->popupMenu) return;
   POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  if (position == -1) {
-    // From the keyboard: open at the control's top left corner, as a mouse click there would.
-    at = {Scale(8, dpi_), Scale(8, dpi_)};
+  // From the keyboard the position is (-1, -1): its two halves tell, whatever the upper half of a
+  // 64-bit LPARAM holds.
+  if (at.x == -1 && at.y == -1) {
+    at = control->keyboardMenuPoint().value_or(POINT{Scale(8, dpi_), Scale(8, dpi_)});
     ClientToScreen(clicked, &at);
   }
   control->popupMenu->popup(window_, at);

@@ -113,6 +113,31 @@ void ReportListView::resetRows(std::size_t count, const std::vector<std::size_t>
   if (onSelectItem) onSelectItem();
 }
 
+std::optional<POINT> ReportListView::keyboardMenuPoint() {
+  const auto next = [this](UINT flags) {
+    return SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), static_cast<LPARAM>(flags));
+  };
+  LRESULT row = next(LVNI_FOCUSED | LVNI_SELECTED);
+  if (row < 0) row = next(LVNI_SELECTED);
+  if (row < 0) row = next(LVNI_FOCUSED);
+  if (row < 0) return std::nullopt;
+  SendMessageW(handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  RECT label{};
+  label.left = LVIR_LABEL;
+  if (!SendMessageW(handle(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label))) {
+    return std::nullopt;
+  }
+  // A row's height into its Filename cell, on the row's middle line; kept inside the list when the
+  // list is scrolled sideways.
+  RECT client{};
+  GetClientRect(handle(), &client);
+  const LONG height = label.bottom - label.top;
+  POINT at{label.left + height, label.top + height / 2};
+  at.x = std::clamp(at.x, client.left, std::max(client.left, client.right - 1));
+  at.y = std::clamp(at.y, client.top, std::max(client.top, client.bottom - 1));
+  return at;
+}
+
 void ReportListView::fillText(NMLVDISPINFOW& info) const {
   LVITEMW& item = info.item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;

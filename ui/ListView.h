@@ -51,6 +51,10 @@ class ReportListView : public Control {
   // one repaint and one selection notice however many rows change.
   void resetRows(std::size_t count, const std::vector<std::size_t>& rows);
 
+  // At the focused row when it is selected, else at the first selected row, else at the focused
+  // row, scrolled into view: where the menu's commands act, as other lists open their menus.
+  std::optional<POINT> keyboardMenuPoint() override;
+
   LRESULT notify(const NMHDR& header) override;
   void dpiChanged(UINT dpi, HFONT font) override;
 

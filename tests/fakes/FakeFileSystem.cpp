@@ -503,6 +503,7 @@ CallResult FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t)
 }
 
 CallResult FakeFileSystem::deleteFile(WideView path) {
+  deleteCalls_.emplace_back(path);
   if (const auto error = failing(Op::Delete, path)) return CallResult::Failure(*error);
   WideString name;
   Entry* parent = parentOf(path, name);

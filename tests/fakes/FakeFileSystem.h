@@ -80,6 +80,8 @@ class FakeFileSystem final : public FileSystem {
   int folderIdQueries() const { return folderIdQueries_; }
   // How often a final path was asked, of a search or of a path.
   int finalPathQueries() const { return finalPathQueries_; }
+  // Every path that deleteFile was called with, as it was passed.
+  const std::vector<WideString>& deleteCalls() const { return deleteCalls_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
@@ -140,6 +142,7 @@ class FakeFileSystem final : public FileSystem {
   int folderIdQueries_ = 0;
   int finalPathQueries_ = 0;
   std::vector<WideString> searchedPatterns_;
+  std::vector<WideString> deleteCalls_;
   FormatSettings settings_;
 };
 

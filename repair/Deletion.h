@@ -1,0 +1,25 @@
+// The delete command's walk over the selected rows, apart from the window that confirms it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/SystemMessages.h"
+#include "scan/ResultTable.h"
+
+namespace kestrin {
+
+// Deletes the entry of each row in `selectedRows` (ascending row indices of `table`), one after the
+// other from the top, with the file deletion call on the row's exact path in its extended-length
+// form. A row whose entry was deleted leaves the table; a row whose deletion failed stays, and the
+// error text of the failure is added to its Notes. Folder rows are handled like files (the call
+// refuses them), no attribute is changed first, and nothing goes to a recycle bin. Rows that are
+// not selected are never touched.
+//
+// Gives the rows that left the table, ascending, as indices from before the removal; the table
+// has been compacted in one pass.
+std::vector<std::size_t> DeleteSelectedEntries(ResultTable& table, const std::vector<std::size_t>& selectedRows,
+                                               FileSystem& fs, SystemMessages& messages);
+
+}  // namespace kestrin

@@ -1,0 +1,20 @@
+#include "shell/ExplorerLaunch.h"
+
+#include <shellapi.h>
+
+#include "lib/WindowsFolder.h"
+#include "platform/Win32Handle.h"
+
+namespace kestrin {
+
+void RevealInExplorer(HWND owner, WideView fullPath) {
+  // Nothing in the path is escaped: blanks and commas are safe inside the quotes, and a file name
+  // cannot hold a double quote.
+  WideString parameters = u"/select,\"";
+  parameters += fullPath;
+  parameters += u'"';
+  const WideString workingFolder = WindowsFolder();
+  ShellExecuteW(owner, L"open", L"explorer.exe", win32::WideArg(parameters), win32::WideArg(workingFolder), SW_SHOW);
+}
+
+}  // namespace kestrin
