@@ -12,6 +12,7 @@
 #include "driver/Input.h"
 #include "driver/OtherWindow.h"
 #include "driver/PendingClick.h"
+#include "driver/SlowMotion.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
 
@@ -159,25 +160,29 @@ TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
     ASSERT_TRUE(
         WaitFor([&] { return scan.Done() || (IsWindowVisible(panel) && app.list().RowCount() > 0); }, kScanPatience));
     ASSERT_FALSE(scan.Done()) << "the scan ended before rows showed; make the linked tree larger";
-
-    // Away to another window and back: the control that had the focus is disabled, so the focus
-    // lands on the form, where Ctrl+A would reach the list.
     {
-      OtherWindow other;
-      BringToFront(other.window());
+      // From here the scan reads a few entries between two of its pumps, however fast the machine:
+      // every step below is handled while it still runs.
+      const SlowMotion slow(app.main());
+
+      // Away to another window and back: the control that had the focus is disabled, so the focus
+      // lands on the form, where Ctrl+A would reach the list.
+      {
+        OtherWindow other;
+        BringToFront(other.window());
+      }
+      BringToFront(app.main());
+      PressChord(app.main(), {VK_CONTROL, 'A'});
+      const SIZE fix = ClientSize(app.control(ids::kBtnFix));
+      ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
+      // A message sent now is answered at the next pump, one sent after it at the pump after: by
+      // then the keys and the click, queued before either, have been handled.
+      SendOrThrow(app.main(), WM_NULL);
+      SendOrThrow(app.main(), WM_NULL);
+      ASSERT_FALSE(scan.Done()) << "the scan ended before the keys and the click were handled";
+      EXPECT_EQ(app.list().SelectedCount(), 0);
+      EXPECT_EQ(Buttons(), std::pair(false, false));
     }
-    BringToFront(app.main());
-    PressChord(app.main(), {VK_CONTROL, 'A'});
-    const SIZE fix = ClientSize(app.control(ids::kBtnFix));
-    ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
-    // The scan handles the window's messages in batches: a message sent now is answered at the
-    // start of the next batch, and one sent after that at the start of the batch after, by which
-    // time the keys and the click, queued before either, have been handled.
-    SendOrThrow(app.main(), WM_NULL);
-    SendOrThrow(app.main(), WM_NULL);
-    ASSERT_FALSE(scan.Done()) << "the scan ended before the keys and the click were handled; make the tree larger";
-    EXPECT_EQ(app.list().SelectedCount(), 0);
-    EXPECT_EQ(Buttons(), std::pair(false, false));
     ASSERT_TRUE(scan.WaitDone(kScanPatience));
   }
 
