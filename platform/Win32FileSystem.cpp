@@ -209,7 +209,9 @@ bool Win32FileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
 
 Opened<DirectorySearch> Win32FileSystem::findFirstPlain(WideView pattern, FindData& data) {
   WIN32_FIND_DATAW record{};
-  FindHandle handle(FindFirstFileW(Arg(Terminated(pattern)), &record));
+  // The pattern outlives the error's capture: freeing it in between could change the last error.
+  const WideString terminated = Terminated(pattern);
+  FindHandle handle(FindFirstFileW(Arg(terminated), &record));
   if (!handle) return Opened<DirectorySearch>::Failure(GetLastError());
   FromFindData(record, data);
   return Opened<DirectorySearch>{std::make_unique<PlainSearch>(std::move(handle))};

@@ -6,7 +6,9 @@
 
 export WINEPREFIX="${KESTRIN_WINEPREFIX:-$HOME/.local/share/kestrin/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gecko installer prompts
+# No Mono or Gecko installer prompts, and no debugger for a program that crashes: it would wait
+# for ever on a machine without a terminal, holding the test run until its timeout.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 export KESTRIN_WINE=/usr/lib/wine/wine64
 KESTRIN_WINESERVER=/usr/lib/wine/wineserver
 

@@ -15,7 +15,8 @@ wine=${KESTRIN_WINE:-/usr/lib/wine/wine64}
 wineserver=$(dirname "$wine")/wineserver
 shared_prefix=${WINEPREFIX:-${KESTRIN_WINEPREFIX:-$HOME/.local/share/kestrin/wineprefix}}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No installer prompts, and no debugger waiting for ever after a crash.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
 xvfb_pid=""
 cleanup() {
