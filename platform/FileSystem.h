@@ -135,8 +135,11 @@ class DirectorySearch {
   DirectorySearch& operator=(const DirectorySearch&) = delete;
   virtual ~DirectorySearch() = default;
 
-  // Fills `data` with the next entry; false after the last one.
+  // Fills `data` with the next entry; false after the last one, or when the listing failed.
   virtual bool next(FindData& data) = 0;
+  // The code of the failure that ended the listing before its last entry; 0 while it goes on and
+  // once it has ended after its last entry.
+  virtual std::uint32_t endError() const = 0;
   // The identity of the folder being searched, where the binding can tell it. This may cost a
   // round trip of its own; the entries' fileId comes with the listing.
   virtual std::optional<FolderId> folderId() const = 0;

@@ -62,16 +62,22 @@ class PlainSearch final : public DirectorySearch {
  public:
   explicit PlainSearch(FindHandle handle) : handle_(std::move(handle)) {}
   bool next(FindData& data) override {
-    if (!FindNextFileW(handle_.get(), &record_)) return false;
+    if (!FindNextFileW(handle_.get(), &record_)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_NO_MORE_FILES) endError_ = error;
+      return false;
+    }
     FromFindData(record_, data);
     return true;
   }
+  std::uint32_t endError() const override { return endError_; }
   std::optional<FolderId> folderId() const override { return std::nullopt; }
   std::optional<WideString> finalPath() const override { return std::nullopt; }
 
  private:
   FindHandle handle_;
   WIN32_FIND_DATAW record_{};
+  DWORD endError_ = 0;
 };
 
 // Reads a whole folder through its handle, a buffer of entries per call: the same entries, in the
@@ -95,9 +101,9 @@ class HandleSearch final : public DirectorySearch {
     }
     auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle)));
     if (!search->next(first)) {
-      const DWORD error = GetLastError();
       // FindFirstFileW reports a folder with no entry at all as "file not found".
-      return Opened<DirectorySearch>::Failure(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
+      const DWORD error = search->endError();
+      return Opened<DirectorySearch>::Failure(error == 0 ? ERROR_FILE_NOT_FOUND : error);
     }
     return Opened<DirectorySearch>{std::move(search)};
   }
@@ -121,6 +127,8 @@ class HandleSearch final : public DirectorySearch {
     return true;
   }
 
+  std::uint32_t endError() const override { return endError_; }
+
   std::optional<FolderId> folderId() const override {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle_.get(), &info)) return std::nullopt;
@@ -135,9 +143,13 @@ class HandleSearch final : public DirectorySearch {
 
   bool fill() {
     if (!GetFileInformationByHandleEx(handle_.get(), FileIdBothDirectoryInfo, buffer_.get(), bufferBytes_)) {
-      if (filled_ || bufferBytes_ == kNetworkBufferBytes || GetLastError() != ERROR_INVALID_PARAMETER) return false;
-      bufferBytes_ = kNetworkBufferBytes;
-      return fill();
+      const DWORD error = GetLastError();
+      if (!filled_ && bufferBytes_ != kNetworkBufferBytes && error == ERROR_INVALID_PARAMETER) {
+        bufferBytes_ = kNetworkBufferBytes;
+        return fill();
+      }
+      if (error != ERROR_NO_MORE_FILES) endError_ = error;
+      return false;
     }
     filled_ = true;
     current_ = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer_.get());
@@ -148,6 +160,7 @@ class HandleSearch final : public DirectorySearch {
   std::unique_ptr<std::uint64_t[]> buffer_;  // 8-byte aligned, as the records need
   DWORD bufferBytes_ = kBufferBytes;
   bool filled_ = false;
+  DWORD endError_ = 0;
   const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;
 };
 

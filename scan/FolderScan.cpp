@@ -112,6 +112,8 @@ class Scan {
       judgeEntry(head.folder, index, volume, subfolders);
       pumpIfDue();
     } while (search->next(data_));
+    // A listing that broke off has left entries unread: the report must not pass for whole.
+    if (const std::uint32_t error = search->endError()) observer_.folderNotRead(root_ + head.folder.exact, error);
   }
 
   std::uint32_t remember(const PendingFolder& head, const std::optional<FolderId>& id) {

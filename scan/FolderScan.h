@@ -31,7 +31,8 @@ class ScanObserver {
   virtual void folderStarted(const ResultFolder& folder) { (void)folder; }
   // The folder at `path` (a full path ending in a backslash) could not be listed, for the reason
   // `error`: nothing in it or below it is judged. For the scanned folder itself this comes before
-  // anything else, and the scan ends there as InvalidFolder.
+  // anything else, and the scan ends there as InvalidFolder. It also comes after a listing that
+  // broke off part of the way: the entries read before were judged, the rest were not.
   virtual void folderNotRead(const WideString& path, std::uint32_t error) {
     (void)path;
     (void)error;

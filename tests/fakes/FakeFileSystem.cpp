@@ -110,13 +110,19 @@ WideString W(std::string_view utf8) {
 class FakeFileSystem::Search final : public DirectorySearch {
  public:
   Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id,
-         std::optional<WideString> finalPath)
-      : fs_(fs), entries_(std::move(entries)), id_(id), finalPath_(std::move(finalPath)) {}
+         std::optional<WideString> finalPath, std::optional<std::uint32_t> failAfterFirst)
+      : fs_(fs), entries_(std::move(entries)), id_(id), finalPath_(std::move(finalPath)),
+        failAfterFirst_(failAfterFirst) {}
   bool next(FindData& data) override {
+    if (failAfterFirst_) {
+      endError_ = *failAfterFirst_;
+      return false;
+    }
     if (++position_ >= entries_.size()) return false;
     data = entries_[position_];
     return true;
   }
+  std::uint32_t endError() const override { return endError_; }
   std::optional<FolderId> folderId() const override {
     ++fs_.folderIdQueries_;
     return id_;
@@ -132,6 +138,8 @@ class FakeFileSystem::Search final : public DirectorySearch {
   std::size_t position_ = 0;
   std::optional<FolderId> id_;
   std::optional<WideString> finalPath_;
+  std::optional<std::uint32_t> failAfterFirst_;
+  std::uint32_t endError_ = 0;
 };
 
 class FakeFileSystem::OpenFile final : public TimestampFile {
@@ -368,7 +376,8 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   return Opened<DirectorySearch>{std::make_unique<Search>(*this, std::move(entries),
                                                           FolderId{serialOf(folder), 0, folder->id},
                                                           failing(Op::FinalPath, folderPath) ? std::nullopt
-                                                                                             : pathOf(folder))};
+                                                                                             : pathOf(folder),
+                                                          failing(Op::FindNext, folderPath))};
 }
 
 std::optional<WideString> FakeFileSystem::fullPath(WideView path) {

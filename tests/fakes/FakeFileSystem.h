@@ -40,7 +40,8 @@ class FakeFileSystem final : public FileSystem {
   };
 
   // The operations whose failure a test can choose.
-  enum class Op { Volume, FindFirst, Open, GetTimes, SetTimes, Move, MoveEx, Delete, FullPath, FinalPath };
+  // FindNext: the folder's listing fails after its first entry.
+  enum class Op { Volume, FindFirst, FindNext, Open, GetTimes, SetTimes, Move, MoveEx, Delete, FullPath, FinalPath };
 
   FakeFileSystem();
 

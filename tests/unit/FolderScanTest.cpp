@@ -236,6 +236,21 @@ TEST_F(FolderScanTest, SubfolderThatCannotBeListedIsSkippedAndReported) {
                                       "not read C:\\Data\\Locked\\ 5", "folder Open\\", "row 0"}));
 }
 
+TEST_F(FolderScanTest, ListingThatBreaksOffIsReportedAfterWhatWasRead) {
+  fs.setDotEntries(false);
+  brokenFile("C:\\Data\\Flaky\\first.txt");
+  brokenFile("C:\\Data\\Flaky\\second.txt");
+  brokenFile("C:\\Data\\Open\\visible.txt");
+  constexpr std::uint32_t kNetworkNameDeleted = 64;
+  fs.failOn(FakeFileSystem::Op::FindNext, u"C:\\Data\\Flaky\\", kNetworkNameDeleted);
+
+  EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Flaky\\first.txt", "Open\\visible.txt"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Flaky\\", "row 0",
+                                      "not read C:\\Data\\Flaky\\ 64", "folder Open\\", "row 1"}));
+}
+
 TEST_F(FolderScanTest, ScannedFolderThatCannotBeListedIsRefusedAndChangesNothing) {
   brokenFile("C:\\Other\\x.txt");
   fs.addFolder(u"C:\\Locked");

@@ -78,6 +78,8 @@ std::vector<FindData> ReadAll(Start start) {
   if (!search) return entries;
   do entries.push_back(data);
   while (search->next(data));
+  // Reaching the last entry is no failure: the scan would report every folder as read in part.
+  EXPECT_EQ(search->endError(), 0u);
   return entries;
 }
 
