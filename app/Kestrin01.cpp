@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,8 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void scanStarted(const WideString& root) override {
+    costs_ = {};
+    const Timed timed(costs_.start);
     focus_ = GetFocus();
     lockState_ = LockControls(form_.handle());
     locked_ = true;
@@ -75,7 +78,10 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   void folderStarted(const ResultFolder& folder) override {
     // The folder's own names show in their ANSI form, as the Subfolder column shows them.
-    form_.lbFolder.setText(root_ + ToWide(form_.fs_.fromAnsi(folder.ansi)));
+    {
+      const Timed timed(costs_.labelText);
+      form_.lbFolder.setText(root_ + ToWide(form_.fs_.fromAnsi(folder.ansi)));
+    }
     labelBehind_ = true;
     paintLabelIfDue();
   }
@@ -94,16 +100,21 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // repaint of the list's frame: then the count follows once a second.
   void pump() override {
     const DWORD now = GetTickCount();
-    if (!form_.lvFiles.pageFull() || now - lastRowCount_ >= kRowCountIntervalMs) {
-      showRows();
-      lastRowCount_ = now;
+    {
+      const Timed timed(costs_.rowCount);
+      if (!form_.lvFiles.pageFull() || now - lastRowCount_ >= kRowCountIntervalMs) {
+        showRows();
+        lastRowCount_ = now;
+      }
     }
+    const Timed timed(costs_.pump);
     ui::Application::current().processMessages();
     labelBehind_ = false;
   }
 
   void finish() {
     if (!locked_) return;
+    const Timed timed(costs_.finish);
     locked_ = false;
     showRows();
     form_.pnlWait.setVisible(false);
@@ -120,16 +131,37 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   void paintLabelIfDue() {
     const DWORD now = GetTickCount();
     if (now - lastLabelPaint_ < kFrameMs) return;
-    form_.lbFolder.paintNow();
+    {
+      const Timed timed(costs_.labelPaint);
+      form_.lbFolder.paintNow();
+    }
     lastLabelPaint_ = now;
     labelBehind_ = false;
   }
+
+  // Adds the time from its making to its end to one share of the scan's costs.
+  class Timed {
+   public:
+    explicit Timed(ScanWindowCosts::Share& share) : share_(share), start_(Clock::now()) {}
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+    ~Timed() {
+      ++share_.calls;
+      share_.seconds += std::chrono::duration<double>(Clock::now() - start_).count();
+    }
+
+   private:
+    using Clock = std::chrono::steady_clock;
+    ScanWindowCosts::Share& share_;
+    Clock::time_point start_;
+  };
 
   void showRows() {
     if (form_.lvFiles.rowCount() != form_.table_.size()) form_.lvFiles.setRowCount(form_.table_.size());
   }
 
   TfrmKestrin& form_;
+  ScanWindowCosts& costs_ = form_.scanCosts_;
   std::wstring root_;
   std::string lockState_;
   bool locked_ = false;
