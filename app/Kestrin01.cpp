@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -78,16 +79,13 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   void folderStarted(const ResultFolder& folder) override {
     // The folder's own names show in their ANSI form, as the Subfolder column shows them.
-    {
-      const Timed timed(costs_.labelText);
-      form_.lbFolder.setText(root_ + ToWide(form_.fs_.fromAnsi(folder.ansi)));
-    }
+    folderShown_ = root_ + ToWide(form_.fs_.fromAnsi(folder.ansi));
     labelBehind_ = true;
-    paintLabelIfDue();
+    showFolderIfDue();
   }
 
   void rowAdded(std::size_t) override {
-    if (labelBehind_) paintLabelIfDue();
+    if (labelBehind_) showFolderIfDue();
   }
 
   void folderListed() override {
@@ -97,16 +95,15 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // The list learns of new rows here and at the end rather than row by row: it repaints only when
   // the window handles its messages, and one count for a batch of rows costs what one row would.
   // Once the visible page is full, new rows show only in the scroll bar, and each count costs a
-  // repaint of the list's frame: then the count follows once a second.
+  // repaint of the list's frame (both scroll bars, twice, under Wine): then the count follows once
+  // a second.
   void pump() override {
-    const DWORD now = GetTickCount();
     {
       const Timed timed(costs_.rowCount);
-      if (!form_.lvFiles.pageFull() || now - lastRowCount_ >= kRowCountIntervalMs) {
-        showRows();
-        lastRowCount_ = now;
-      }
+      if (!form_.lvFiles.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
     }
+    // The messages paint a label held back since the last frame.
+    if (labelBehind_) setFolderText();
     const Timed timed(costs_.pump);
     ui::Application::current().processMessages();
     labelBehind_ = false;
@@ -124,20 +121,53 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
  private:
-  // The folder label is painted at once, not waiting for the next pump, but no more often than a
-  // screen shows a new picture: with hundreds of folders a second, painting each one would cost
-  // more than reading them. A label held back is painted with the next row or folder after that.
-  // Only the label is painted: it is all of the panel that changes.
-  void paintLabelIfDue() {
-    const DWORD now = GetTickCount();
-    if (now - lastLabelPaint_ < kFrameMs) return;
-    {
+  // The folder label shows the folder being read at once, not waiting for the next pump, but no
+  // more often than a screen shows a new picture: with hundreds of folders a second, showing each
+  // one would cost more than reading them. A folder held back shows with the next row or folder
+  // after that, or at the next pump. The text is set only when it is shown, as Wine's label paints
+  // itself whenever its text is set, and every paint is a round of calls to the window system; the
+  // label is then repainted through its paint message, since Wine puts a window's new pixels on
+  // the screen when a paint message ends (or when the window next waits for messages), not after
+  // a paint outside one. Only the label is painted: it is all of the panel that changes.
+  void showFolderIfDue() {
+    if (!labelCadence_.due()) return;
+    labelCadence_.show([this] {
+      setFolderText();
       const Timed timed(costs_.labelPaint);
-      form_.lbFolder.paintNow();
-    }
-    lastLabelPaint_ = now;
+      form_.lbFolder.repaintNow();
+    });
     labelBehind_ = false;
   }
+
+  void setFolderText() {
+    const Timed timed(costs_.labelText);
+    form_.lbFolder.setText(folderShown_);
+  }
+
+  // When a piece of progress may be shown again: no sooner than its interval after the last time,
+  // nor than ten times what showing it took then. On a busy machine every call to the window system
+  // waits its turn (a label's paint then takes milliseconds instead of a tenth of one), and showing
+  // progress must not take more than a small share of the scan even then.
+  class Cadence {
+   public:
+    explicit Cadence(DWORD intervalMs) : intervalMs_(intervalMs), waitMs_(intervalMs) {}
+    bool due() const { return GetTickCount() - last_ >= waitMs_; }
+    template <class Show>
+    void show(Show&& doShow) {
+      const auto start = Clock::now();
+      doShow();
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      waitMs_ = std::max(intervalMs_, static_cast<DWORD>(took) * kCostFactor);
+      last_ = GetTickCount();
+    }
+
+   private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr DWORD kCostFactor = 10;
+    DWORD intervalMs_;
+    DWORD waitMs_;
+    DWORD last_ = GetTickCount() - intervalMs_;
+  };
 
   // Adds the time from its making to its end to one share of the scan's costs.
   class Timed {
@@ -163,14 +193,15 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   TfrmKestrin& form_;
   ScanWindowCosts& costs_ = form_.scanCosts_;
   std::wstring root_;
+  std::wstring folderShown_;  // the folder being read, as the label shows it
   std::string lockState_;
   bool locked_ = false;
   HWND focus_ = nullptr;
   std::optional<ui::ScreenCursorScope> waitCursor_;
   static constexpr DWORD kFrameMs = 16;
   static constexpr DWORD kRowCountIntervalMs = 1000;
-  DWORD lastRowCount_ = 0;
-  DWORD lastLabelPaint_ = GetTickCount() - kFrameMs;
+  Cadence labelCadence_{kFrameMs};
+  Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
 };
 
