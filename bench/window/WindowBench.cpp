@@ -95,14 +95,24 @@ double OwnSeconds(const ScanWindowCosts& costs) {
          costs.pump.seconds + costs.finish.seconds;
 }
 
-double CoreScan(const std::wstring& root, std::size_t& rows) {
+struct CoreRound {
+  double seconds = 0;
+  std::size_t rows = 0;
+  // Its rows freed after the scan, outside its time; the window frees the earlier scan's rows
+  // when the next scan empties its table, within its time.
+  double freeSeconds = 0;
+};
+
+CoreRound CoreScan(const std::wstring& root) {
   kestrin::Win32FileSystem fs;
-  kestrin::ResultTable table;
+  auto table = std::make_unique<kestrin::ResultTable>();
   kestrin::ScanObserver quiet;
-  const double seconds =
-      Seconds([&] { kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, table, quiet); });
-  rows = table.size();
-  return seconds;
+  CoreRound round;
+  round.seconds =
+      Seconds([&] { kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, *table, quiet); });
+  round.rows = table->size();
+  round.freeSeconds = Seconds([&] { table.reset(); });
+  return round;
 }
 
 // One line of the breakdown: the median over the rounds of a time and of a number of calls.
@@ -131,7 +141,7 @@ std::function<std::pair<double, double>(const WindowRound&)> Seen(PaintWatch::Ta
   };
 }
 
-void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<double>& coreTimes) {
+void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<CoreRound>& cores) {
   std::printf("where the window's own time goes (median of the rounds):\n");
   PrintShare(rounds, "lock, busy panel shown, list emptied", Part(&ScanWindowCosts::start));
   PrintShare(rounds, "folder label: text set", Part(&ScanWindowCosts::labelText));
@@ -142,11 +152,13 @@ void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<do
   PrintShare(rounds, "all of the above", [](const WindowRound& round) {
     return std::pair{0.0, OwnSeconds(round.costs)};
   });
-  std::vector<double> rest;
+  std::vector<double> rest, frees;
   for (std::size_t i = 0; i < rounds.size(); ++i) {
-    rest.push_back(rounds[i].seconds - coreTimes[i] - OwnSeconds(rounds[i].costs));
+    rest.push_back(rounds[i].seconds - cores[i].seconds - OwnSeconds(rounds[i].costs));
+    frees.push_back(cores[i].freeSeconds);
   }
   std::printf("  %-52s %7.1f ms\n", "the rest: window - core alone - all of the above", Median(rest) * 1000);
+  std::printf("  %-52s %7.1f ms\n", "  freeing a scan's rows, which only the window times", Median(frees) * 1000);
   std::printf("the same scans seen from the controls (inside the shares above):\n");
   PrintShare(rounds, "folder label: WM_SETTEXT", Seen(&PaintWatch::Seen::labelTexts));
   PrintShare(rounds, "folder label: WM_PAINT", Seen(&PaintWatch::Seen::labelPaints));
@@ -210,39 +222,40 @@ int wmain(int argc, wchar_t** argv) {
     application.processMessages();
     PaintWatch watch(*form);
 
-    std::size_t coreRows = 0;
     // Warm-up: the tree into the file cache, the code into memory.
     WatchedWindowScan(*form, watch, root);
-    CoreScan(root, coreRows);
+    const std::size_t coreRows = CoreScan(root).rows;
     const std::size_t windowRows = form->results().size();
     const std::size_t listRows = form->lvFiles.rowCount();
 
     std::vector<double> windowTimes, coreTimes, ratios;
     std::vector<WindowRound> rounds;
+    std::vector<CoreRound> cores;
     for (int run = 0; run < runs; ++run) {
       WindowRound window;
-      double core = 0;
+      CoreRound core;
       // Alternate which goes first, so that neither always finds the cache the other left.
       if (run % 2 == 0) {
         window = WatchedWindowScan(*form, watch, root);
-        core = CoreScan(root, coreRows);
+        core = CoreScan(root);
       } else {
-        core = CoreScan(root, coreRows);
+        core = CoreScan(root);
         window = WatchedWindowScan(*form, watch, root);
       }
       rounds.push_back(window);
+      cores.push_back(core);
       windowTimes.push_back(window.seconds);
-      coreTimes.push_back(core);
-      ratios.push_back(window.seconds / core);
+      coreTimes.push_back(core.seconds);
+      ratios.push_back(window.seconds / core.seconds);
       std::printf("run %d: window %.3f s, core %.3f s, ratio %.3f; the window's own calls %.1f ms\n", run + 1,
-                  window.seconds, core, window.seconds / core, OwnSeconds(window.costs) * 1000);
+                  window.seconds, core.seconds, window.seconds / core.seconds, OwnSeconds(window.costs) * 1000);
     }
 
     std::printf("tree: %d folders x %d files; rows listed: window %zu (list shows %zu), core %zu\n", shape.folders,
                 shape.filesPerFolder, windowRows, listRows, coreRows);
     std::printf("median time: window %.3f s, core alone %.3f s\n", Median(windowTimes), Median(coreTimes));
     std::printf("median ratio window / core: %.3f (goal at most 1.25)\n", Median(ratios));
-    PrintBreakdown(rounds, coreTimes);
+    PrintBreakdown(rounds, cores);
     PrintLongestStill(*form, watch, root, watches);
 
     // Memory: a fresh window, so that no earlier scan's capacity hides the growth.
