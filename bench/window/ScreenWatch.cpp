@@ -1,6 +1,5 @@
 #include "ScreenWatch.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -19,16 +18,18 @@ void ScreenWatch::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-double ScreenWatch::longestStill(Clock::time_point from, Clock::time_point to) const {
+ScreenWatch::Still ScreenWatch::longestStill(Clock::time_point from, Clock::time_point to) const {
+  Still longest{from, from};
   Clock::time_point last = from;
-  Clock::duration longest{};
-  for (const Clock::time_point seen : changes_) {
-    if (seen < from || seen > to) continue;
-    longest = std::max(longest, seen - last);
+  const auto consider = [&](Clock::time_point seen) {
+    if (seen - last > longest.end - longest.start) longest = {last, seen};
     last = seen;
+  };
+  for (const Clock::time_point seen : changes_) {
+    if (seen >= from && seen <= to) consider(seen);
   }
-  longest = std::max(longest, to - last);
-  return std::chrono::duration<double>(longest).count();
+  consider(to);
+  return longest;
 }
 
 void ScreenWatch::run() {
@@ -57,7 +58,9 @@ void ScreenWatch::run() {
     if (looks_ > 0 && std::memcmp(previous.data(), bits, bytes) != 0) changes_.push_back(last);
     std::memcpy(previous.data(), bits, bytes);
     ++looks_;
-    Sleep(1);
+    // Every look reads the rectangle from the X server: looking without a pause would take the
+    // server from the program that is being watched.
+    Sleep(4);
   }
   lookSeconds_ = std::chrono::duration<double>(last - first).count();
   SelectObject(memory, old);

@@ -28,7 +28,11 @@ class ScreenWatch {
   void stop();
 
   // The longest time between `from` and `to` in which the rectangle did not change.
-  double longestStill(Clock::time_point from, Clock::time_point to) const;
+  struct Still {
+    Clock::time_point start, end;
+    double seconds() const { return std::chrono::duration<double>(end - start).count(); }
+  };
+  Still longestStill(Clock::time_point from, Clock::time_point to) const;
   std::size_t changesSeen() const { return changes_.size(); }
   // The mean time between two looks at the screen: how finely the changes are timed.
   double meanLookInterval() const { return looks_ > 1 ? lookSeconds_ / static_cast<double>(looks_ - 1) : 0; }

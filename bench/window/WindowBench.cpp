@@ -184,11 +184,14 @@ void PrintLongestStill(TfrmKestrin& form, PaintWatch& watch, const std::wstring&
     kestrin::bench::ScreenWatch screen(list);
     const WindowRound round = WatchedWindowScan(form, watch, root);
     screen.stop();
-    const double still = screen.longestStill(round.start, round.end);
-    stills.push_back(still);
+    const kestrin::bench::ScreenWatch::Still still = screen.longestStill(round.start, round.end);
+    stills.push_back(still.seconds());
     lookInterval = std::max(lookInterval, screen.meanLookInterval());
-    std::printf("watched scan %d: %.3f s, %zu changes on screen, longest time without one %.0f ms\n", i + 1,
-                round.seconds, screen.changesSeen(), still * 1000);
+    std::printf(
+        "watched scan %d: %.3f s, %zu changes on screen, longest time without one %.0f ms (from %.0f ms "
+        "after the click)\n",
+        i + 1, round.seconds, screen.changesSeen(), still.seconds() * 1000,
+        SecondsBetween(round.start, still.start) * 1000);
   }
   std::printf(
       "longest time during a scan in which the screen showed nothing new of the busy label or the list: "
