@@ -124,17 +124,16 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // The folder label shows the folder being read at once, not waiting for the next pump, but no
   // more often than a screen shows a new picture: with hundreds of folders a second, showing each
   // one would cost more than reading them. A folder held back shows with the next row or folder
-  // after that, or at the next pump. The text is set only when it is shown, as Wine's label paints
-  // itself whenever its text is set, and every paint is a round of calls to the window system; the
-  // label is then repainted through its paint message, since Wine puts a window's new pixels on
-  // the screen when a paint message ends (or when the window next waits for messages), not after
-  // a paint outside one. Only the label is painted: it is all of the panel that changes.
+  // after that, or at the next pump. The text is set only when it is shown: Wine's label paints
+  // itself whenever its text is set (0.2 to 0.5 ms a time here, 400 times in a scan of 400
+  // folders), where Windows' marks it for painting; painting what is marked covers both. Only the
+  // label is painted: it is all of the panel that changes.
   void showFolderIfDue() {
     if (!labelCadence_.due()) return;
     labelCadence_.show([this] {
       setFolderText();
       const Timed timed(costs_.labelPaint);
-      form_.lbFolder.repaintNow();
+      form_.lbFolder.paintNow();
     });
     labelBehind_ = false;
   }
@@ -145,9 +144,11 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   // When a piece of progress may be shown again: no sooner than its interval after the last time,
-  // nor than ten times what showing it took then. On a busy machine every call to the window system
-  // waits its turn (a label's paint then takes milliseconds instead of a tenth of one), and showing
-  // progress must not take more than a small share of the scan even then.
+  // nor than ten times what showing it takes, up to four intervals. On a busy machine every call to
+  // the window system waits its turn (a label's paint then takes milliseconds instead of a tenth of
+  // one), and showing progress must not take a large share of the scan even then. What it takes
+  // is averaged over the last few times: one call that waited long for the processor must not
+  // hold the next ones back.
   class Cadence {
    public:
     explicit Cadence(DWORD intervalMs) : intervalMs_(intervalMs), waitMs_(intervalMs) {}
@@ -156,16 +157,19 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     void show(Show&& doShow) {
       const auto start = Clock::now();
       doShow();
-      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      waitMs_ = std::max(intervalMs_, static_cast<DWORD>(took) * kCostFactor);
+      const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      averageMs_ += (tookMs - averageMs_) / 4;
+      waitMs_ = std::clamp(static_cast<DWORD>(averageMs_ * kCostFactor), intervalMs_, intervalMs_ * kMostIntervals);
       last_ = GetTickCount();
     }
 
    private:
     using Clock = std::chrono::steady_clock;
     static constexpr DWORD kCostFactor = 10;
+    static constexpr DWORD kMostIntervals = 4;
     DWORD intervalMs_;
     DWORD waitMs_;
+    double averageMs_ = 0;
     DWORD last_ = GetTickCount() - intervalMs_;
   };
 

@@ -41,6 +41,8 @@ class Control {
   void setBounds(const Bounds& bounds);
   // Paints the control and its children now, without waiting for the message loop.
   void repaintNow();
+  // Paints what has changed of the control now (its pending update region).
+  void paintNow() { UpdateWindow(window_); }
 
   // The menu that a right click or the menu key opens on the control.
   PopupMenu* popupMenu = nullptr;
