@@ -114,7 +114,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     const Timed timed(costs_.finish);
     locked_ = false;
     showRows();
-    form_.pnlWait.setVisible(false);
+    form_.pnlWait.hideForRepaint();
     RestoreControls(form_.handle(), lockState_);
     waitCursor_.reset();
     if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
