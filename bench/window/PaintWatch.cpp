@@ -15,7 +15,8 @@ double SecondsSince(PaintWatch::Clock::time_point start) {
 }  // namespace
 
 PaintWatch::PaintWatch(TfrmKestrin& form) : form_(form) {
-  watched_ = {form.handle(), form.lbFolder.handle(), form.pnlWait.handle(), form.lvFiles.handle()};
+  header_ = reinterpret_cast<HWND>(SendMessageW(form.lvFiles.handle(), LVM_GETHEADER, 0, 0));
+  watched_ = {form.handle(), form.lbFolder.handle(), form.pnlWait.handle(), form.lvFiles.handle(), header_};
   for (HWND window : watched_) SetWindowSubclass(window, Watch, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -37,8 +38,11 @@ LRESULT PaintWatch::watch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       tally = &seen_.listPaints;
     } else if (window == form_.pnlWait.handle()) {
       tally = &seen_.panelPaints;
+    } else if (window == header_) {
+      tally = &seen_.headerPaints;
     }
   } else if (window == form_.lvFiles.handle()) {
+    if (message == WM_NCPAINT) tally = &seen_.listFramePaints;
     if (message == LVM_SETITEMCOUNT) tally = &seen_.rowCounts;
     if (message == LVM_DELETEALLITEMS) tally = &seen_.listClears;
   } else if (window == form_.lbFolder.handle() && message == WM_SETTEXT) {

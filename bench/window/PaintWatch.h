@@ -28,13 +28,15 @@ class PaintWatch {
   ~PaintWatch();
 
   struct Seen {
-    Tally labelPaints;  // WM_PAINT of the folder label
-    Tally labelTexts;   // WM_SETTEXT to the folder label (Wine's static control paints in it, too)
-    Tally panelPaints;  // WM_PAINT of the busy panel's face and edge (the label not included)
-    Tally listPaints;   // WM_PAINT of the list's rows (cell texts included)
-    Tally cellTexts;    // cell texts the list asked for
-    Tally rowCounts;    // LVM_SETITEMCOUNT
-    Tally listClears;   // LVM_DELETEALLITEMS
+    Tally labelPaints;      // WM_PAINT of the folder label
+    Tally labelTexts;       // WM_SETTEXT to the folder label (Wine's static control paints in it, too)
+    Tally panelPaints;      // WM_PAINT of the busy panel's face and edge (the label not included)
+    Tally listPaints;       // WM_PAINT of the list's rows (cell texts included, and its frame when due)
+    Tally listFramePaints;  // WM_NCPAINT of the list: its edge and scroll bars
+    Tally headerPaints;     // WM_PAINT of the list's column headers
+    Tally cellTexts;        // cell texts the list asked for
+    Tally rowCounts;        // LVM_SETITEMCOUNT
+    Tally listClears;       // LVM_DELETEALLITEMS
   };
   // What was seen since the last clear().
   const Seen& seen() const { return seen_; }
@@ -46,6 +48,7 @@ class PaintWatch {
   LRESULT watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   TfrmKestrin& form_;
+  HWND header_;
   std::vector<HWND> watched_;
   Seen seen_;
 };

@@ -95,25 +95,22 @@ double OwnSeconds(const ScanWindowCosts& costs) {
          costs.pump.seconds + costs.finish.seconds;
 }
 
-struct CoreRound {
-  double seconds = 0;
-  std::size_t rows = 0;
-  // Its rows freed after the scan, outside its time; the window frees the earlier scan's rows
-  // when the next scan empties its table, within its time.
-  double freeSeconds = 0;
-};
+// The scan core with an observer that does nothing. Like the window, it keeps one file system
+// and one table from scan to scan: each scan frees the rows of the one before, and fills a table
+// that has room for them already. A fresh table each time would pay for fresh memory instead,
+// 0.1 s of 0.8 here, and make the window look cheaper than it is.
+class CoreScanner {
+ public:
+  double scan(const std::wstring& root) {
+    return Seconds([&] { kestrin::ScanFolder(fs_, kestrin::FromWide(root), kestrin::ScanOptions{}, table_, quiet_); });
+  }
+  std::size_t rows() const { return table_.size(); }
 
-CoreRound CoreScan(const std::wstring& root) {
-  kestrin::Win32FileSystem fs;
-  auto table = std::make_unique<kestrin::ResultTable>();
-  kestrin::ScanObserver quiet;
-  CoreRound round;
-  round.seconds =
-      Seconds([&] { kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, *table, quiet); });
-  round.rows = table->size();
-  round.freeSeconds = Seconds([&] { table.reset(); });
-  return round;
-}
+ private:
+  kestrin::Win32FileSystem fs_;
+  kestrin::ResultTable table_;
+  kestrin::ScanObserver quiet_;
+};
 
 // One line of the breakdown: the median over the rounds of a time and of a number of calls.
 void PrintShare(const std::vector<WindowRound>& rounds, const char* what,
@@ -141,7 +138,7 @@ std::function<std::pair<double, double>(const WindowRound&)> Seen(PaintWatch::Ta
   };
 }
 
-void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<CoreRound>& cores) {
+void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<double>& coreTimes) {
   std::printf("where the window's own time goes (median of the rounds):\n");
   PrintShare(rounds, "lock, busy panel shown, list emptied", Part(&ScanWindowCosts::start));
   PrintShare(rounds, "folder label: text set", Part(&ScanWindowCosts::labelText));
@@ -152,19 +149,19 @@ void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<Co
   PrintShare(rounds, "all of the above", [](const WindowRound& round) {
     return std::pair{0.0, OwnSeconds(round.costs)};
   });
-  std::vector<double> rest, frees;
+  std::vector<double> rest;
   for (std::size_t i = 0; i < rounds.size(); ++i) {
-    rest.push_back(rounds[i].seconds - cores[i].seconds - OwnSeconds(rounds[i].costs));
-    frees.push_back(cores[i].freeSeconds);
+    rest.push_back(rounds[i].seconds - coreTimes[i] - OwnSeconds(rounds[i].costs));
   }
   std::printf("  %-52s %7.1f ms\n", "the rest: window - core alone - all of the above", Median(rest) * 1000);
-  std::printf("  %-52s %7.1f ms\n", "  freeing a scan's rows, which only the window times", Median(frees) * 1000);
   std::printf("the same scans seen from the controls (inside the shares above):\n");
   PrintShare(rounds, "folder label: WM_SETTEXT", Seen(&PaintWatch::Seen::labelTexts));
   PrintShare(rounds, "folder label: WM_PAINT", Seen(&PaintWatch::Seen::labelPaints));
   PrintShare(rounds, "busy panel: WM_PAINT (its label aside)", Seen(&PaintWatch::Seen::panelPaints));
   PrintShare(rounds, "list: WM_PAINT", Seen(&PaintWatch::Seen::listPaints));
   PrintShare(rounds, "list: cell texts", Seen(&PaintWatch::Seen::cellTexts));
+  PrintShare(rounds, "list: WM_NCPAINT (edge and scroll bars)", Seen(&PaintWatch::Seen::listFramePaints));
+  PrintShare(rounds, "list's column headers: WM_PAINT", Seen(&PaintWatch::Seen::headerPaints));
   PrintShare(rounds, "list: LVM_SETITEMCOUNT", Seen(&PaintWatch::Seen::rowCounts));
   PrintShare(rounds, "list: LVM_DELETEALLITEMS", Seen(&PaintWatch::Seen::listClears));
   PrintShare(rounds, "left to paint after the scan returned (not timed)", [](const WindowRound& round) {
@@ -226,39 +223,39 @@ int wmain(int argc, wchar_t** argv) {
     PaintWatch watch(*form);
 
     // Warm-up: the tree into the file cache, the code into memory.
+    CoreScanner core;
     WatchedWindowScan(*form, watch, root);
-    const std::size_t coreRows = CoreScan(root).rows;
+    core.scan(root);
     const std::size_t windowRows = form->results().size();
     const std::size_t listRows = form->lvFiles.rowCount();
+    const std::size_t coreRows = core.rows();
 
     std::vector<double> windowTimes, coreTimes, ratios;
     std::vector<WindowRound> rounds;
-    std::vector<CoreRound> cores;
     for (int run = 0; run < runs; ++run) {
       WindowRound window;
-      CoreRound core;
+      double coreTime = 0;
       // Alternate which goes first, so that neither always finds the cache the other left.
       if (run % 2 == 0) {
         window = WatchedWindowScan(*form, watch, root);
-        core = CoreScan(root);
+        coreTime = core.scan(root);
       } else {
-        core = CoreScan(root);
+        coreTime = core.scan(root);
         window = WatchedWindowScan(*form, watch, root);
       }
       rounds.push_back(window);
-      cores.push_back(core);
       windowTimes.push_back(window.seconds);
-      coreTimes.push_back(core.seconds);
-      ratios.push_back(window.seconds / core.seconds);
+      coreTimes.push_back(coreTime);
+      ratios.push_back(window.seconds / coreTime);
       std::printf("run %d: window %.3f s, core %.3f s, ratio %.3f; the window's own calls %.1f ms\n", run + 1,
-                  window.seconds, core.seconds, window.seconds / core.seconds, OwnSeconds(window.costs) * 1000);
+                  window.seconds, coreTime, window.seconds / coreTime, OwnSeconds(window.costs) * 1000);
     }
 
     std::printf("tree: %d folders x %d files; rows listed: window %zu (list shows %zu), core %zu\n", shape.folders,
                 shape.filesPerFolder, windowRows, listRows, coreRows);
     std::printf("median time: window %.3f s, core alone %.3f s\n", Median(windowTimes), Median(coreTimes));
     std::printf("median ratio window / core: %.3f (goal at most 1.25)\n", Median(ratios));
-    PrintBreakdown(rounds, cores);
+    PrintBreakdown(rounds, coreTimes);
     PrintLongestStill(*form, watch, root, watches);
 
     // Memory: a fresh window, so that no earlier scan's capacity hides the growth.
