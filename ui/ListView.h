@@ -50,6 +50,8 @@ class ReportListView : public Control {
   void dpiChanged(UINT dpi, HFONT font) override;
 
  private:
+  HWND header() const;
+  std::size_t topRow() const;
   void fillText(NMLVDISPINFOW& info) const;
   // The row whose Filename starts with (or is) the text typed into the list; -1 for none.
   LRESULT findRow(const NMLVFINDITEMW& find) const;
