@@ -74,7 +74,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     form_.pnlWait.repaintNow();
     root_ = ToWide(root);
     if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
-    form_.lvFiles.clear();
+    form_.lvFiles.clearForRefill();
   }
 
   void folderStarted(const ResultFolder& folder) override {
@@ -190,9 +190,8 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     Clock::time_point start_;
   };
 
-  void showRows() {
-    if (form_.lvFiles.rowCount() != form_.table_.size()) form_.lvFiles.setRowCount(form_.table_.size());
-  }
+  // Also when the count is the same: the first count after the list was emptied shows it anew.
+  void showRows() { form_.lvFiles.setRowCount(form_.table_.size()); }
 
   TfrmKestrin& form_;
   ScanWindowCosts& costs_ = form_.scanCosts_;

@@ -90,7 +90,12 @@ std::size_t ReportListView::topRow() const {
 // costs a few tenths of a millisecond, and the frame and the rows that came or went are painted
 // once, with the window's next messages.
 void ReportListView::setRowCount(std::size_t count) {
+  if (refilling_) {
+    refill(count);
+    return;
+  }
   const std::size_t before = rowCount();
+  if (before == count) return;
   const std::size_t top = topRow();
   const std::size_t pageEnd = top + static_cast<std::size_t>(SendMessageW(handle(), LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
   const bool hadVerticalBar = HasVerticalScrollBar(handle());
@@ -105,7 +110,7 @@ void ReportListView::setRowCount(std::size_t count) {
   }
   InvalidateFrame(handle());
   const std::size_t firstChanged = std::min(before, count);
-  if (firstChanged >= pageEnd || before == count) return;
+  if (firstChanged >= pageEnd) return;
   RECT changed{};
   GetClientRect(handle(), &changed);
   RECT above{};
@@ -123,13 +128,30 @@ bool ReportListView::pageFull() const {
   return static_cast<LRESULT>(rowCount()) >= top + perPage;
 }
 
-void ReportListView::clear() {
-  {
-    // As for a new count, above: every row goes, so all of the list is painted anew.
+void ReportListView::clearForRefill() {
+  if (rowCount() > 0) {
+    // The new rows are shown from the top, as in a list emptied the usual way.
     const DrawingHeld held(handle(), header());
-    SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(handle(), LVM_ENSUREVISIBLE, 0, FALSE);
   }
-  RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  // The list view's own hold: it leaves its scroll bars and headers alone until released.
+  SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+  SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0);
+  refilling_ = true;
+}
+
+void ReportListView::refill(std::size_t count) {
+  refilling_ = false;
+  const bool hadVerticalBar = HasVerticalScrollBar(handle());
+  SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  {
+    // Released, the list view works out its scroll bars for the new rows, undrawn.
+    const DrawingHeld held(handle(), header());
+    SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+  }
+  // The headers are wider or narrower only if the vertical scroll bar came or went.
+  const UINT headers = HasVerticalScrollBar(handle()) != hadVerticalBar ? RDW_ALLCHILDREN : RDW_NOCHILDREN;
+  RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | headers);
 }
 
 std::size_t ReportListView::selectedCount() const {
