@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -63,6 +65,8 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void scanStarted(const WideString& root) override {
+    costs_ = {};
+    const Timed timed(costs_.start);
     form_.scanning_ = true;
     focus_ = GetFocus();
     lockState_ = LockControls(form_.handle());
@@ -78,18 +82,18 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     form_.pnlWait.repaintNow();
     root_ = ToWide(root);
     if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
-    form_.lvFiles.clear();
+    form_.lvFiles.clearForRefill();
   }
 
   void folderStarted(const ResultFolder& folder) override {
     // The folder's own names show in their ANSI form, as the Subfolder column shows them.
-    form_.lbFolder.setText(root_ + ToWide(form_.fs_.fromAnsi(folder.ansi)));
+    folderShown_ = root_ + ToWide(form_.fs_.fromAnsi(folder.ansi));
     labelBehind_ = true;
-    paintLabelIfDue();
+    showFolderIfDue();
   }
 
   void rowAdded(std::size_t) override {
-    if (labelBehind_) paintLabelIfDue();
+    if (labelBehind_) showFolderIfDue();
   }
 
   void folderListed() override {
@@ -99,22 +103,26 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // The list learns of new rows here and at the end rather than row by row: it repaints only when
   // the window handles its messages, and one count for a batch of rows costs what one row would.
   // Once the visible page is full, new rows show only in the scroll bar, and each count costs a
-  // repaint of the list's frame: then the count follows once a second.
+  // repaint of the list's frame (both scroll bars, twice, under Wine): then the count follows once
+  // a second.
   void pump() override {
-    const DWORD now = GetTickCount();
-    if (!form_.lvFiles.pageFull() || now - lastRowCount_ >= kRowCountIntervalMs) {
-      showRows();
-      lastRowCount_ = now;
+    {
+      const Timed timed(costs_.rowCount);
+      if (!form_.lvFiles.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
     }
+    // The messages paint a label held back since the last frame.
+    if (labelBehind_) setFolderText();
+    const Timed timed(costs_.pump);
     ui::Application::current().processMessages();
     labelBehind_ = false;
   }
 
   void finish() {
     if (!locked_) return;
+    const Timed timed(costs_.finish);
     locked_ = false;
     showRows();
-    form_.pnlWait.setVisible(false);
+    form_.pnlWait.hideForRepaint();
     RestoreControls(form_.handle(), lockState_);
     form_.scanning_ = false;
     waitCursor_.reset();
@@ -122,32 +130,90 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
  private:
-  // The folder label is painted at once, not waiting for the next pump, but no more often than a
-  // screen shows a new picture: with hundreds of folders a second, painting each one would cost
-  // more than reading them. A label held back is painted with the next row or folder after that.
-  // Only the label is painted: it is all of the panel that changes.
-  void paintLabelIfDue() {
-    const DWORD now = GetTickCount();
-    if (now - lastLabelPaint_ < kFrameMs) return;
-    form_.lbFolder.paintNow();
-    lastLabelPaint_ = now;
+  // The folder label shows the folder being read at once, not waiting for the next pump, but no
+  // more often than a screen shows a new picture: with hundreds of folders a second, showing each
+  // one would cost more than reading them. A folder held back shows with the next row or folder
+  // after that, or at the next pump. The text is set only when it is shown: Wine's label paints
+  // itself whenever its text is set (0.2 to 0.5 ms a time here, 400 times in a scan of 400
+  // folders), where Windows' marks it for painting; painting what is marked covers both. Only the
+  // label is painted: it is all of the panel that changes.
+  void showFolderIfDue() {
+    if (!labelCadence_.due()) return;
+    labelCadence_.show([this] {
+      setFolderText();
+      const Timed timed(costs_.labelPaint);
+      form_.lbFolder.paintNow();
+    });
     labelBehind_ = false;
   }
 
-  void showRows() {
-    if (form_.lvFiles.rowCount() != form_.table_.size()) form_.lvFiles.setRowCount(form_.table_.size());
+  void setFolderText() {
+    const Timed timed(costs_.labelText);
+    form_.lbFolder.setText(folderShown_);
   }
 
+  // When a piece of progress may be shown again: no sooner than its interval after the last time,
+  // nor than ten times what showing it takes, up to four intervals. On a busy machine every call to
+  // the window system waits its turn (a label's paint then takes milliseconds instead of a tenth of
+  // one), and showing progress must not take a large share of the scan even then. What it takes
+  // is averaged over the last few times: one call that waited long for the processor must not
+  // hold the next ones back.
+  class Cadence {
+   public:
+    explicit Cadence(DWORD intervalMs) : intervalMs_(intervalMs), waitMs_(intervalMs) {}
+    bool due() const { return GetTickCount() - last_ >= waitMs_; }
+    template <class Show>
+    void show(Show&& doShow) {
+      const auto start = Clock::now();
+      doShow();
+      const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      averageMs_ += (tookMs - averageMs_) / 4;
+      waitMs_ = std::clamp(static_cast<DWORD>(averageMs_ * kCostFactor), intervalMs_, intervalMs_ * kMostIntervals);
+      last_ = GetTickCount();
+    }
+
+   private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr DWORD kCostFactor = 10;
+    static constexpr DWORD kMostIntervals = 4;
+    DWORD intervalMs_;
+    DWORD waitMs_;
+    double averageMs_ = 0;
+    DWORD last_ = GetTickCount() - intervalMs_;
+  };
+
+  // Adds the time from its making to its end to one share of the scan's costs.
+  class Timed {
+   public:
+    explicit Timed(ScanWindowCosts::Share& share) : share_(share), start_(Clock::now()) {}
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+    ~Timed() {
+      ++share_.calls;
+      share_.seconds += std::chrono::duration<double>(Clock::now() - start_).count();
+    }
+
+   private:
+    using Clock = std::chrono::steady_clock;
+    ScanWindowCosts::Share& share_;
+    Clock::time_point start_;
+  };
+
+  // Also when the count is the same: the first count after the list was emptied shows it anew.
+  void showRows() { form_.lvFiles.setRowCount(form_.table_.size()); }
+
   TfrmKestrin& form_;
+  ScanWindowCosts& costs_ = form_.scanCosts_;
   std::wstring root_;
+  std::wstring folderShown_;  // the folder being read, as the label shows it
   std::string lockState_;
   bool locked_ = false;
   HWND focus_ = nullptr;
   std::optional<ui::ScreenCursorScope> waitCursor_;
   static constexpr DWORD kFrameMs = 16;
   static constexpr DWORD kRowCountIntervalMs = 1000;
-  DWORD lastRowCount_ = 0;
-  DWORD lastLabelPaint_ = GetTickCount() - kFrameMs;
+  Cadence labelCadence_{kFrameMs};
+  Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@
 #include "ui/StandardControls.h"
 
 namespace kestrin {
+
+// What the window's own part of the last scan cost, by kind of work: how often and how long.
+struct ScanWindowCosts {
+  struct Share {
+    std::uint32_t calls = 0;
+    double seconds = 0;
+  };
+  Share start;       // lock, busy panel shown, list emptied
+  Share labelText;   // the folder label given the folder being read
+  Share labelPaint;  // the folder label painted at once
+  Share rowCount;    // the list told its row count, and asked whether its page is full
+  Share pump;        // pending messages handled, with the paints they ask for
+  Share finish;      // the last rows shown, panel hidden, controls unlocked
+};
 
 class TfrmKestrin : public ui::Form {
  public:
@@ -55,6 +70,7 @@ class TfrmKestrin : public ui::Form {
 
   // The rows of the list, for measuring.
   const ResultTable& results() const { return table_; }
+  const ScanWindowCosts& lastScanCosts() const { return scanCosts_; }
 
  private:
   class ScanProgress;
@@ -76,6 +92,7 @@ class TfrmKestrin : public ui::Form {
   // round (a control that had the focus is disabled, so the focus lands on the form, where Ctrl+A
   // still reaches the list): while this is set no handler enables a button or starts a command.
   bool scanning_ = false;
+  ScanWindowCosts scanCosts_;
 };
 
 // The main window, owned by the application object.

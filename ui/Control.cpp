@@ -31,6 +31,14 @@ void Control::setBounds(const Bounds& bounds) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Control::hideForRepaint() {
+  const Bounds covered = bounds();
+  SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  const RECT area{covered.left, covered.top, covered.left + covered.width, covered.top + covered.height};
+  RedrawWindow(GetParent(window_), &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void Control::repaintNow() {
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }

@@ -34,6 +34,10 @@ class Control {
   void setEnabled(bool enabled) { EnableWindow(window_, enabled ? TRUE : FALSE); }
   bool visible() const { return IsWindowVisible(window_) != FALSE; }
   void setVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+  // Hides the control and leaves what it covered to be repainted with the window's next messages.
+  // Hiding it with setVisible(false) repaints at once the frames of the windows it lay on, though
+  // no frame changed: under Wine a list's themed scroll bars, 5 ms each here.
+  void hideForRepaint();
   std::wstring text() const;
   void setText(std::wstring_view text);
 

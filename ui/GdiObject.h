@@ -1,4 +1,4 @@
-// Owner of one GDI object (font, brush): deleted once, on every way out.
+// Owner of one GDI object (font, brush, region): deleted once, on every way out.
 #pragma once
 
 #include <windows.h>
@@ -33,5 +33,6 @@ class GdiObject {
 
 using Font = GdiObject<HFONT>;
 using Brush = GdiObject<HBRUSH>;
+using Region = GdiObject<HRGN>;
 
 }  // namespace kestrin::ui

@@ -5,8 +5,57 @@
 #include <algorithm>
 
 #include "ui/Dpi.h"
+#include "ui/GdiObject.h"
 
 namespace kestrin::ui {
+
+namespace {
+
+// Holds the window system's drawing of a list view for a moment, not the list view's own: the
+// list view goes on updating its state (its scroll bars, its column headers) and none of it is
+// drawn; what was waiting to be painted, in the list and its headers, is marked again afterwards.
+// The list view's own WM_SETREDRAW would instead leave its scroll bars alone and, when released,
+// work them out anew and repaint all of itself.
+class DrawingHeld {
+ public:
+  DrawingHeld(HWND list, HWND header) : list_(list), header_(header) {
+    GetUpdateRgn(list_, listPending_.get(), FALSE);
+    if (header_) GetUpdateRgn(header_, headerPending_.get(), FALSE);
+    DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
+  }
+  DrawingHeld(const DrawingHeld&) = delete;
+  DrawingHeld& operator=(const DrawingHeld&) = delete;
+  ~DrawingHeld() {
+    DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRgn(list_, listPending_.get(), TRUE);
+    if (header_) InvalidateRgn(header_, headerPending_.get(), TRUE);
+  }
+
+ private:
+  HWND list_;
+  HWND header_;
+  Region listPending_{CreateRectRgn(0, 0, 0, 0)};
+  Region headerPending_{CreateRectRgn(0, 0, 0, 0)};
+};
+
+bool HasVerticalScrollBar(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// Marks the window's frame (edge and scroll bars) for painting, not its client area.
+void InvalidateFrame(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  POINT clientOrigin{0, 0};
+  ClientToScreen(window, &clientOrigin);
+  OffsetRect(&outer, -clientOrigin.x, -clientOrigin.y);
+  RECT inner{};
+  GetClientRect(window, &inner);
+  const Region frame(CreateRectRgnIndirect(&outer));
+  const Region client(CreateRectRgnIndirect(&inner));
+  CombineRgn(frame.get(), frame.get(), client.get(), RGN_DIFF);
+  RedrawWindow(window, nullptr, frame.get(), RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
+}  // namespace
 
 void ReportListView::create(Container& parent) {
   createWindow(parent, WC_LISTVIEWW,
@@ -29,8 +78,48 @@ std::size_t ReportListView::rowCount() const {
   return static_cast<std::size_t>(SendMessageW(handle(), LVM_GETITEMCOUNT, 0, 0));
 }
 
+HWND ReportListView::header() const { return reinterpret_cast<HWND>(SendMessageW(handle(), LVM_GETHEADER, 0, 0)); }
+
+std::size_t ReportListView::topRow() const {
+  return static_cast<std::size_t>(SendMessageW(handle(), LVM_GETTOPINDEX, 0, 0));
+}
+
+// Under Wine a new count makes the list view redraw both of its scroll bars at once, twice, and
+// its whole frame once more when the vertical bar comes or goes, although only the vertical bar
+// changes; drawn with the theme, a scroll bar takes 5 ms here. With the drawing held, a new count
+// costs a few tenths of a millisecond, and the frame and the rows that came or went are painted
+// once, with the window's next messages.
 void ReportListView::setRowCount(std::size_t count) {
-  SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  if (refilling_) {
+    refill(count);
+    return;
+  }
+  const std::size_t before = rowCount();
+  if (before == count) return;
+  const std::size_t top = topRow();
+  const std::size_t pageEnd = top + static_cast<std::size_t>(SendMessageW(handle(), LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
+  const bool hadVerticalBar = HasVerticalScrollBar(handle());
+  {
+    const DrawingHeld held(handle(), header());
+    SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  }
+  if (HasVerticalScrollBar(handle()) != hadVerticalBar || topRow() != top) {
+    // The rows and headers are wider or narrower, or the rows shown moved.
+    RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return;
+  }
+  InvalidateFrame(handle());
+  const std::size_t firstChanged = std::min(before, count);
+  if (firstChanged >= pageEnd) return;
+  RECT changed{};
+  GetClientRect(handle(), &changed);
+  RECT above{};
+  above.left = LVIR_BOUNDS;
+  if (firstChanged > top &&
+      SendMessageW(handle(), LVM_GETITEMRECT, firstChanged - 1, reinterpret_cast<LPARAM>(&above))) {
+    changed.top = above.bottom;
+  }
+  InvalidateRect(handle(), &changed, TRUE);
 }
 
 bool ReportListView::pageFull() const {
@@ -39,7 +128,31 @@ bool ReportListView::pageFull() const {
   return static_cast<LRESULT>(rowCount()) >= top + perPage;
 }
 
-void ReportListView::clear() { SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0); }
+void ReportListView::clearForRefill() {
+  if (rowCount() > 0) {
+    // The new rows are shown from the top, as in a list emptied the usual way.
+    const DrawingHeld held(handle(), header());
+    SendMessageW(handle(), LVM_ENSUREVISIBLE, 0, FALSE);
+  }
+  // The list view's own hold: it leaves its scroll bars and headers alone until released.
+  SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+  SendMessageW(handle(), LVM_DELETEALLITEMS, 0, 0);
+  refilling_ = true;
+}
+
+void ReportListView::refill(std::size_t count) {
+  refilling_ = false;
+  const bool hadVerticalBar = HasVerticalScrollBar(handle());
+  SendMessageW(handle(), LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  {
+    // Released, the list view works out its scroll bars for the new rows, undrawn.
+    const DrawingHeld held(handle(), header());
+    SendMessageW(handle(), WM_SETREDRAW, TRUE, 0);
+  }
+  // The headers are wider or narrower only if the vertical scroll bar came or went.
+  const UINT headers = HasVerticalScrollBar(handle()) != hadVerticalBar ? RDW_ALLCHILDREN : RDW_NOCHILDREN;
+  RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | headers);
+}
 
 std::size_t ReportListView::selectedCount() const {
   return static_cast<std::size_t>(SendMessageW(handle(), LVM_GETSELECTEDCOUNT, 0, 0));

@@ -37,9 +37,13 @@ class ReportListView : public Control {
 
   std::size_t rowCount() const;
   // Grows or shrinks the list to `count` rows, keeping the scroll position and not repainting the
-  // rows already shown.
+  // rows already shown; after clearForRefill(), shows the list anew from its top.
   void setRowCount(std::size_t count);
-  void clear();
+  // Empties the list for rows that setRowCount() brings in next. Until then the list goes on
+  // showing what it showed, its scroll bars and column headers as they were: a long list emptied
+  // and filled again keeps its vertical scroll bar, which would otherwise go and come back, each
+  // time repainting the frame and the headers (under Wine 13 ms for the themed headers here).
+  void clearForRefill();
   // Whether the rows fill the list's visible page to its bottom.
   bool pageFull() const;
   std::size_t selectedCount() const;
@@ -59,12 +63,16 @@ class ReportListView : public Control {
   void dpiChanged(UINT dpi, HFONT font) override;
 
  private:
+  HWND header() const;
+  std::size_t topRow() const;
+  void refill(std::size_t count);
   void fillText(NMLVDISPINFOW& info) const;
   // The row whose Filename starts with (or is) the text typed into the list; -1 for none.
   LRESULT findRow(const NMLVFINDITEMW& find) const;
 
   std::vector<ListColumn> columns_;
   bool quietSelection_ = false;  // changes made by resetRows: it sends one notice at the end
+  bool refilling_ = false;       // emptied by clearForRefill, waiting for its new count
 };
 
 }  // namespace kestrin::ui
