@@ -17,10 +17,11 @@
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32Handle.h"
 #include "scan/FolderScan.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kestrin::bench;
 
 constexpr int kTopFolders = 20;
 constexpr int kSubFolders = 20;  // per top folder: 400 folders of files
@@ -85,14 +86,6 @@ long BareLoop(const std::wstring& folder) {
 
 class Counter final : public kestrin::ScanObserver {};
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -128,12 +121,12 @@ int wmain(int argc, wchar_t** argv) {
     Counter observer;
     kestrin::ScanFolder(fs, folder, kestrin::ScanOptions{}, table, observer);
     rows = table.size();
-    return Seconds(Clock::now() - start);
+    return SecondsSince(start);
   };
   auto runBare = [&] {
     const auto start = Clock::now();
     listed = BareLoop(root);
-    return Seconds(Clock::now() - start);
+    return SecondsSince(start);
   };
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches and is not counted
     // Alternate which goes first, so neither always finds the other's warm caches.

@@ -22,29 +22,15 @@
 #include "app/WideText.h"
 #include "platform/Win32Handle.h"
 #include "ui/Application.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kestrin::bench;
 using kestrin::TfrmKestrin;
 
 // One file in this many is deleted.
 constexpr int kDeletedEvery = 20;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-int ArgValue(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-  }
-  return fallback;
-}
 
 FILETIME Year2099() {
   const SYSTEMTIME stamp{2099, 6, 0, 1, 12, 0, 0, 0};
@@ -140,7 +126,7 @@ double TimeCommand(kestrin::ui::Application& application, TfrmKestrin& form, con
   form.deleteSelectedFiles();
   // The repaint that the list update asked for belongs to the command.
   application.processMessages();
-  const double seconds = Since(start);
+  const double seconds = SecondsSince(start);
   if (form.results().size() != tree.listed() - tree.deleted().size() || form.lvFiles.selectedCount() != 0 ||
       form.lvFiles.rowCount() != form.results().size() || !tree.deletedFilesGone()) {
     throw std::runtime_error("the command did not delete exactly the selected files");
@@ -158,7 +144,7 @@ double TimeListUpdate(kestrin::ui::Application& application, TfrmKestrin& form, 
   const auto start = Clock::now();
   form.lvFiles.resetRows(tree.listed() - tree.deleted().size(), {});
   application.processMessages();
-  const double seconds = Since(start);
+  const double seconds = SecondsSince(start);
   if (form.lvFiles.selectedCount() != 0) throw std::runtime_error("the list update left rows selected");
   return seconds;
 }
@@ -167,7 +153,7 @@ double TimeBareLoop(const BenchTree& tree) {
   tree.makeDeletedFiles();
   const auto start = Clock::now();
   for (const auto& path : tree.deleted()) DeleteFileW(path.c_str());
-  const double seconds = Since(start);
+  const double seconds = SecondsSince(start);
   if (!tree.deletedFilesGone()) throw std::runtime_error("the bare loop did not delete every file");
   return seconds;
 }

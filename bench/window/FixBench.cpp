@@ -26,31 +26,12 @@
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 #include "ui/Application.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kestrin::bench;
 using kestrin::TfrmKestrin;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <class Fn>
-double Seconds(Fn&& fn) {
-  const auto start = Clock::now();
-  fn();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int ArgValue(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-  }
-  return fallback;
-}
 
 FILETIME Stamp(WORD year) {
   SYSTEMTIME stamp{};

@@ -27,30 +27,14 @@
 #include "platform/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace kestrin::bench;
 using kestrin::ScanWindowCosts;
 using kestrin::TfrmKestrin;
 using kestrin::bench::PaintWatch;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double SecondsBetween(Clock::time_point start, Clock::time_point end) {
-  return std::chrono::duration<double>(end - start).count();
-}
-
-template <class Fn>
-double Seconds(Fn&& fn) {
-  const auto start = Clock::now();
-  fn();
-  return SecondsBetween(start, Clock::now());
-}
 
 std::size_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -194,13 +178,6 @@ void PrintLongestStill(TfrmKestrin& form, PaintWatch& watch, const std::wstring&
       "longest time during a scan in which the screen showed nothing new of the busy label or the list: "
       "median %.0f ms, worst %.0f ms (goal at most 300; the screen looked at every %.1f ms)\n",
       Median(stills) * 1000, *std::max_element(stills.begin(), stills.end()) * 1000, lookInterval * 1000);
-}
-
-int ArgValue(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-  }
-  return fallback;
 }
 
 }  // namespace
