@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32Handle.h"
 #include "scan/FolderScan.h"
-#include "bench/BenchSupport.h"
 
 namespace {
 

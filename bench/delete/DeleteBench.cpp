@@ -20,9 +20,10 @@
 
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "platform/Win32Handle.h"
 #include "ui/Application.h"
-#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -168,11 +169,7 @@ int wmain(int argc, wchar_t** argv) {
     const BenchTree tree(folders, files);
 
     kestrin::ui::Application application;
-    application.setTitle(L"Kestrin");
-    TfrmKestrin* form = nullptr;
-    application.createForm(form);
-    form->show(SW_SHOWNORMAL);
-    application.processMessages();
+    TfrmKestrin* form = &ShowMainWindow(application);
 
     // Warm-up: the tree into the file cache, the code into memory.
     TimeCommand(application, *form, tree);

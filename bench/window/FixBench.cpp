@@ -19,6 +19,8 @@
 #include "BenchTree.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "lib/ExtendedPath.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
@@ -26,7 +28,6 @@
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 #include "ui/Application.h"
-#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -162,11 +163,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring root = kestrin::bench::PrepareTree(shape);
 
     kestrin::ui::Application application;
-    application.setTitle(L"Kestrin");
-    TfrmKestrin* form = nullptr;
-    application.createForm(form);
-    form->show(SW_SHOWNORMAL);
-    application.processMessages();
+    TfrmKestrin* form = &ShowMainWindow(application);
 
     Bench bench(*form, root, every);
     // Warm-up: the tree into the file cache, the code into memory.

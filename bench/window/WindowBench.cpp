@@ -24,10 +24,11 @@
 #include "ScreenWatch.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "platform/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
-#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -192,11 +193,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring root = kestrin::bench::PrepareTree(shape);
 
     kestrin::ui::Application application;
-    application.setTitle(L"Kestrin");
-    TfrmKestrin* form = nullptr;
-    application.createForm(form);
-    form->show(SW_SHOWNORMAL);
-    application.processMessages();
+    TfrmKestrin* form = &ShowMainWindow(application);
     PaintWatch watch(*form);
 
     // Warm-up: the tree into the file cache, the code into memory.
