@@ -3,16 +3,12 @@
 # any character. The fix changes them, so they are made afresh for every run.
 #   make-fix-fixture.sh DIR
 set -euo pipefail
+. "$(dirname "$0")/fixture-stamps.sh"
 dir=$1
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
 
-# Every stamp is set in UTC, so what the tests expect does not depend on the machine's time zone.
-# Wine shows a file's last-write time as its creation time too.
-export TZ=UTC
-fine="2010-06-15 08:30:00"
-stamp() { touch -h -d "$2" "$1"; touch -h -a -d "${3:-$2}" "$1"; }
 file() { mkdir -p "$(dirname "$1")"; printf 'x' > "$1"; stamp "$@"; }
 
 # Times: all three invalid, the last write (and so the creation) in 2099, the last access in 1975.

@@ -3,15 +3,12 @@
 # character: Windows itself cannot create some of these names.
 #   make-fixture.sh DIR
 set -euo pipefail
+. "$(dirname "$0")/fixture-stamps.sh"
 dir=$1
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
 
-# Every stamp is set in UTC, so the expected texts do not depend on the machine's time zone.
-export TZ=UTC
-fine="2010-06-15 08:30:00"
-stamp() { touch -h -d "$2" "$1"; touch -h -a -d "${3:-$2}" "$1"; }
 
 printf '' > "$(printf 'tab\tname.txt')";                 stamp "$(printf 'tab\tname.txt')" "$fine"
 head -c 1024 /dev/zero > "$(printf 'nbsp\xc2\xa0name.txt')"; stamp "$(printf 'nbsp\xc2\xa0name.txt')" "$fine"
