@@ -20,6 +20,7 @@
 
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 #include "platform/Win32Handle.h"
@@ -33,20 +34,9 @@ using kestrin::TfrmKestrin;
 // One file in this many is deleted.
 constexpr int kDeletedEvery = 20;
 
-FILETIME Year2099() {
-  const SYSTEMTIME stamp{2099, 6, 0, 1, 12, 0, 0, 0};
-  FILETIME time{};
-  SystemTimeToFileTime(&stamp, &time);
-  return time;
-}
-
 void MakeListedFile(const std::wstring& path) {
-  static const FILETIME future = Year2099();
-  kestrin::win32::FileHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || !SetFileTime(file.get(), nullptr, nullptr, &future)) {
-    throw std::runtime_error("cannot make a file of the tree");
-  }
+  static const FILETIME future = MidYear(2099);
+  MakeDatedFile(path, future);
 }
 
 // `folders` folders of `files` files, each dated 2099 so that every one is listed. The files that

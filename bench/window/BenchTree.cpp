@@ -5,28 +5,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bench/BenchFiles.h"
+
 namespace kestrin::bench {
 
 namespace {
-
-FILETIME Year2099() {
-  SYSTEMTIME stamp{};
-  stamp.wYear = 2099;
-  stamp.wMonth = 6;
-  stamp.wDay = 1;
-  stamp.wHour = 12;
-  FILETIME time{};
-  SystemTimeToFileTime(&stamp, &time);
-  return time;
-}
-
-void MakeFile(const std::wstring& path, const FILETIME& lastWrite) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a file of the tree");
-  const BOOL dated = SetFileTime(file, nullptr, nullptr, &lastWrite);
-  CloseHandle(file);
-  if (!dated) throw std::runtime_error("cannot date a file of the tree");
-}
 
 std::wstring Numbered(const wchar_t* prefix, int number) {
   wchar_t text[32];
@@ -47,16 +30,14 @@ std::wstring PrepareTree(const TreeShape& shape) {
 
   std::fwprintf(stderr, L"Making %d files in %ls (once)...\n", shape.folders * shape.filesPerFolder, root.c_str());
   CreateDirectoryW(root.c_str(), nullptr);
-  const FILETIME future = Year2099();
+  const FILETIME future = MidYear(2099);
   for (int f = 0; f < shape.folders; ++f) {
     const std::wstring folder = root + Numbered(L"folder", f) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
-    for (int i = 0; i < shape.filesPerFolder; ++i) MakeFile(folder + Numbered(L"photo", i) + L".jpg", future);
+    for (int i = 0; i < shape.filesPerFolder; ++i) MakeDatedFile(folder + Numbered(L"photo", i) + L".jpg", future);
   }
   // The marker itself carries a valid date, so the tree lists exactly folders x files rows.
-  const HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  MakeDatedFile(marker, MidYear(2010));
   return root;
 }
 

@@ -19,6 +19,7 @@
 #include "BenchTree.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 #include "lib/ExtendedPath.h"
@@ -34,20 +35,9 @@ namespace {
 using namespace kestrin::bench;
 using kestrin::TfrmKestrin;
 
-FILETIME Stamp(WORD year) {
-  SYSTEMTIME stamp{};
-  stamp.wYear = year;
-  stamp.wMonth = 6;
-  stamp.wDay = 1;
-  stamp.wHour = 12;
-  FILETIME time{};
-  SystemTimeToFileTime(&stamp, &time);
-  return time;
-}
-
 // Dates the files in 2099 again, so that the next scan lists them and the next repair has work.
 void Break(const std::vector<std::wstring>& paths) {
-  const FILETIME future = Stamp(2099);
+  const FILETIME future = MidYear(2099);
   for (const std::wstring& path : paths) {
     const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
@@ -59,7 +49,7 @@ void Break(const std::vector<std::wstring>& paths) {
 
 // What the repair of the files needs of the system and nothing more: open, read, write, close.
 double BareCalls(const std::vector<std::wstring>& paths) {
-  const FILETIME valid = Stamp(2010);
+  const FILETIME valid = MidYear(2010);
   return Seconds([&] {
     for (const std::wstring& path : paths) {
       const HANDLE file =
