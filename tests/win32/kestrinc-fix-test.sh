@@ -6,29 +6,7 @@
 set -uo pipefail
 exe=$1 work=$2 expected=$3
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tools/wine-env.sh"
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-failures=0 passes=0
-
-pass() { echo "ok   $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
-check() {  # name, expected status, actual status, [expected file, actual file]
-  if [ "$2" != "$3" ]; then fail "$1: exit status $3, expected $2"; return; fi
-  if [ $# -gt 3 ] && ! diff -u --label expected --label actual "$4" "$5"; then fail "$1: output differs"; return; fi
-  pass "$1"
-}
-is() {  # name, expected, actual
-  if [ "$2" == "$3" ]; then pass "$1"; else fail "$1: '$3', expected '$2'"; fi
-}
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-run() {
-  "$KESTRIN_WINE" "$exe" "$@" >"$out/stdout" 2>"$out/stderr.raw"
-  local status=$?
-  grep -v '^wine: ' "$out/stderr.raw" > "$out/stderr"
-  echo $status
-}
+. "$here/console-checks.sh"
 summary() { printf 'Fixed %s of %s listed entries.\r\n' "$1" "$2" > "$out/want"; }
 
 tree="$work/tree"
@@ -85,5 +63,4 @@ status=$(run "relative\\path" --fix);             check "--fix on an unusable fo
 status=$(run --help);                              check "--help" 0 "$status"
 grep -q -- "--fix" "$out/stdout" || fail "--help says nothing of --fix"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+report

@@ -6,30 +6,8 @@
 set -uo pipefail
 exe=$1 fixture=$2 expected=$3 mounts=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tools/wine-env.sh"
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$here/console-checks.sh"
 root=$(winpath "$fixture")
-failures=0 passes=0
-
-check() {  # name, expected status, actual status, [expected file, actual file]
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: exit status $3, expected $2"; failures=$((failures + 1)); return
-  fi
-  if [ $# -gt 3 ] && ! diff -u --label expected --label actual "$4" "$5"; then
-    echo "FAIL $1: output differs"; failures=$((failures + 1)); return
-  fi
-  echo "ok   $1"; passes=$((passes + 1))
-}
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-# Wine itself may warn on standard error (a volume without a readable serial); those lines are its own.
-run() {
-  "$KESTRIN_WINE" "$exe" "$@" >"$out/stdout" 2>"$out/stderr.raw"
-  local status=$?
-  grep -v '^wine: ' "$out/stderr.raw" > "$out/stderr"
-  echo $status
-}
 
 status=$(run "$root");                            check "default options" 1 "$status" "$expected/default.csv" "$out/stdout"
 status=$(run "$root" --unicode);                  check "--unicode" 1 "$status" "$expected/unicode.csv" "$out/stdout"
@@ -72,7 +50,7 @@ done
 status=$(run);                                    check "no folder given" 2 "$status"
 status=$(run "$root" --frobnicate);               check "an unknown option" 2 "$status"
 status=$(run --help);                             check "--help" 0 "$status"
-grep -q "Usage: kestrinc FOLDER" "$out/stdout" || { echo "FAIL --help prints no usage"; failures=$((failures + 1)); }
+grep -q "Usage: kestrinc FOLDER" "$out/stdout" || fail "--help prints no usage"
 
 # Folders on two file systems whose volume serials and folder IDs are the same, as mount points and
 # through links: both are read.
@@ -98,5 +76,4 @@ for size in 11039096742871 11313974649815 16536654881751 9223372036854775807; do
   check "$size bytes read ${size_text[$size]}" ok "$status"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+report
