@@ -204,6 +204,10 @@ class FileSystem {
 
   // CreateFileW with read and write access, sharing write only, on an existing entry.
   virtual Opened<TimestampFile> openForTimestamps(WideView path) = 0;
+  // CreateFileW of an existing folder with FILE_READ_ATTRIBUTES and FILE_WRITE_ATTRIBUTES and
+  // backup semantics, sharing everything: for reading a folder's own times and setting them back,
+  // without keeping anyone else from the folder.
+  virtual Opened<TimestampFile> openFolderForTimes(WideView path) = 0;
 
   // MoveFileW.
   virtual CallResult moveFile(WideView from, WideView to) = 0;

@@ -292,6 +292,16 @@ Opened<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
   return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
 }
 
+Opened<TimestampFile> Win32FileSystem::openFolderForTimes(WideView path) {
+  // The path outlives the error's capture: freeing it in between could change the last error.
+  const WideString terminated(path);
+  FileHandle handle(CreateFileW(Arg(terminated), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return Opened<TimestampFile>::Failure(GetLastError());
+  return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
+}
+
 CallResult Win32FileSystem::moveFile(WideView from, WideView to) {
   return Checked(MoveFileW(Arg(Terminated(from)), Arg(Terminated(to))));
 }

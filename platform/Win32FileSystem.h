@@ -22,6 +22,7 @@ class Win32FileSystem final : public FileSystem {
   SystemTime localTime() override;
   std::uint32_t tickCount() override;
   Opened<TimestampFile> openForTimestamps(WideView path) override;
+  Opened<TimestampFile> openFolderForTimes(WideView path) override;
   CallResult moveFile(WideView from, WideView to) override;
   CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
   CallResult deleteFile(WideView path) override;

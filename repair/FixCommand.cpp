@@ -1,7 +1,10 @@
 #include "repair/FixCommand.h"
 
+#include <optional>
+
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
+#include "repair/FolderTimesKeeper.h"
 #include "repair/NameRepair.h"
 #include "repair/TimestampRepair.h"
 
@@ -16,7 +19,7 @@ void Note(const FixServices& services, ResultTable& table, std::size_t row, std:
 
 // The timestamp repair (files only) and the name repair of one row; whether the row is fixed.
 bool FixRow(const FixServices& services, ResultTable& table, std::size_t index, const VolumeFacts& facts,
-            const FixOptions& options) {
+            const FixOptions& options, FolderTimesKeeper& folderTimes) {
   bool fixed = false;
   // Folders keep their dates: the scan has warned that they cannot be fixed.
   if (!table.row(index).isFolder()) {
@@ -26,9 +29,13 @@ bool FixRow(const FixServices& services, ResultTable& table, std::size_t index, 
     if (times.error) Note(services, table, index, *times.error);
   }
   const ResultRow& row = table.row(index);
+  const WideString folder = ExtendedLengthPath(table.exactFolder(index));
+  if (ChooseNameRepair(row.name(), services.fs.toAnsi(row.name()), options.flagUnicode, facts) !=
+      NameRepairKind::None) {
+    folderTimes.aboutToRename(folder);
+  }
   const NameOutcome nameRepair =
-      RepairName(services.fs, services.renamePlatform, ExtendedLengthPath(table.exactFolder(index)), row.name(),
-                 row.shortName(), options.flagUnicode, facts);
+      RepairName(services.fs, services.renamePlatform, folder, row.name(), row.shortName(), options.flagUnicode, facts);
   for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
   if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
   if (nameRepair.kind != NameRepairKind::None) fixed = nameRepair.renamed;
@@ -41,9 +48,19 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
                                          const FixOptions& options) {
   std::vector<std::size_t> fixed;
+  // A folder's rows come together, in scan order: the command is done with a folder, and gives
+  // it back its times, when it moves on to the rows of another.
+  FolderTimesKeeper folderTimes(services.fs);
+  std::optional<std::uint32_t> folderInHand;
   for (const std::size_t index : selected) {
-    if (FixRow(services, table, index, facts, options)) fixed.push_back(index);
+    const std::uint32_t folder = table.row(index).folder();
+    if (folderInHand != folder) {
+      if (folderInHand) folderTimes.done();
+      folderInHand = folder;
+    }
+    if (FixRow(services, table, index, facts, options, folderTimes)) fixed.push_back(index);
   }
+  folderTimes.done();
   table.removeRows(fixed);
   return fixed;
 }

@@ -29,7 +29,8 @@ struct FixServices {
 // A row is fixed when its times were written, unless a name repair applied, whose outcome then
 // decides. A failed call extends its row's Notes with the error text of its code. The fixed rows
 // leave the table in one pass; they are returned as indices from before the command. Rows that
-// were not selected are not touched.
+// were not selected are not touched. The folders the command renames entries in keep their own
+// times (FolderTimesKeeper).
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
                                          const FixOptions& options);

@@ -1,6 +1,7 @@
 #include "repair/NameRepair.h"
 
 #include "lib/CharSets.h"
+#include "lib/OpenableName.h"
 #include "repair/ShortNameMove.h"
 #include "scan/ValidityRules.h"
 
@@ -21,6 +22,12 @@ NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const Volum
     return NameRepairKind::UpperCase;
   }
   return NameRepairKind::None;
+}
+
+NameRepairKind ChooseNameRepair(WideView name, AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
+  const NameRepairKind kind = ChooseNameRepair(ansiName, flagUnicode, facts);
+  if (kind == NameRepairKind::None && !OpensAsItself(name)) return NameRepairKind::Openable;
+  return kind;
 }
 
 WideString CleanedName(FileSystem& fs, WideView name) {
@@ -46,24 +53,29 @@ WideString UpperCasedName(WideView name) {
 NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
                        WideView shortName, bool flagUnicode, const VolumeFacts& facts) {
   NameOutcome outcome;
-  outcome.kind = ChooseNameRepair(fs.toAnsi(name), flagUnicode, facts);
-  const WideString existing = WideString(folder) + WideString(name);
+  outcome.kind = ChooseNameRepair(name, fs.toAnsi(name), flagUnicode, facts);
+  // The one rename of the cleaning, the capitals and the openable name.
+  auto renameTo = [&](WideString newName, bool noteFailure) {
+    if (newName.empty()) {
+      // Nothing is left of the name: there is nothing to rename to.
+      outcome.errors.push_back(err::kInvalidName);
+      return;
+    }
+    const CallResult moved =
+        RenameEntry(fs, renamePlatform, WideString(folder) + WideString(name), WideString(folder) + newName);
+    outcome.renamed = static_cast<bool>(moved);
+    if (moved) {
+      outcome.nameNow = std::move(newName);
+    } else if (noteFailure) {
+      outcome.errors.push_back(moved.error());
+    }
+  };
   switch (outcome.kind) {
     case NameRepairKind::None:
       break;
-    case NameRepairKind::Clean: {
-      // A name of nothing but such characters cleans to nothing: the new path is then the folder
-      // itself, which the move refuses.
-      WideString cleaned = CleanedName(fs, name);
-      const CallResult moved = RenameEntry(fs, renamePlatform, existing, WideString(folder) + cleaned);
-      outcome.renamed = static_cast<bool>(moved);
-      if (moved) {
-        outcome.nameNow = std::move(cleaned);
-      } else {
-        outcome.errors.push_back(moved.error());
-      }
+    case NameRepairKind::Clean:
+      renameTo(OpenableName(CleanedName(fs, name)), true);
       break;
-    }
     case NameRepairKind::ShortName: {
       // Without a short name there is nothing to move to: the row stays, with nothing to note.
       if (shortName.empty()) break;
@@ -74,13 +86,13 @@ NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView 
       break;
     }
     case NameRepairKind::UpperCase: {
-      WideString upper = UpperCasedName(name);
-      if (RenameEntry(fs, renamePlatform, existing, WideString(folder) + upper)) {
-        outcome.renamed = true;
-        outcome.nameNow = std::move(upper);
-      }
+      const WideString upper = UpperCasedName(name);
+      renameTo(OpenableName(upper), !OpensAsItself(upper));
       break;
     }
+    case NameRepairKind::Openable:
+      renameTo(OpenableName(name), true);
+      break;
   }
   return outcome;
 }

@@ -15,11 +15,16 @@ enum class NameRepairKind {
   Clean,      // control characters or the no-break space in the name
   ShortName,  // characters the code page lacks, with "Flag Unicode Filenames as Invalid" on
   UpperCase,  // lowercase letters on a volume that folds case
+  Openable,   // a name that Windows' ordinary path handling does not open as itself
 };
 
 // The repair a name gets, judged on its ANSI form; the first that applies is the only one. A name
 // with "?" is never cleaned, and a cleaned name is not also made capitals.
 NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
+// The same, and where none of those applies, the rename of a name that does not open as itself
+// (`name` is the exact name, `ansiName` its ANSI form). The new name of a cleaning or of capitals
+// is made openable in the same rename.
+NameRepairKind ChooseNameRepair(WideView name, AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
 
 // The exact name less each character whose ANSI form holds a byte outside the name set: its ANSI
 // form is the ANSI name less those bytes.
@@ -36,8 +41,10 @@ struct NameOutcome {
 };
 
 // Chooses and runs the repair for the entry `name` (exact) of `folder` (exact, extended-length
-// form, ending in a backslash), whose short name is `shortName`. A failed capitals rename is not
-// noted.
+// form, ending in a backslash), whose short name is `shortName`. A cleaned name and capitals are
+// made openable (OpenableName) before the one rename; a new name that is empty renames nothing
+// and fails with kInvalidName. A failed capitals rename is not noted, unless the rename was also
+// to make the name openable.
 NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
                        WideView shortName, bool flagUnicode, const VolumeFacts& facts);
 

@@ -206,12 +206,15 @@ class Scan {
     if (isDot) return;
 
     const bool badChars = HasInvalidChars(name, nameSet_);
+    const bool endsWithBlankOrDot = EndsWithBlankOrDot(data_.name);
+    const bool deviceName = HasDeviceBase(data_.name);
     const bool tooLong = IsTooLong(name, facts_);
     const bool modifiedValid = IsValidStamp(modified, true, currentYear_);
     const bool createdValid = IsValidStamp(created, true, currentYear_);
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||
                         !IsValidStamp(accessed, options_.checkLastAccess, currentYear_) ||
-                        (options_.flagUnicode && IsUnicodeName(name)) || badChars || tooLong;
+                        (options_.flagUnicode && IsUnicodeName(name)) || badChars || endsWithBlankOrDot || deviceName ||
+                        tooLong;
     if (!listed) return;
 
     std::uint8_t marks = 0;
@@ -220,6 +223,8 @@ class Scan {
     if (IsValidStamp(accessed, true, currentYear_)) marks |= ResultRow::kLastAccessValid;
     if (badChars) marks |= ResultRow::kBadChars;
     if (tooLong) marks |= ResultRow::kTooLong;
+    if (endsWithBlankOrDot) marks |= ResultRow::kEndsWithBlankOrDot;
+    if (deviceName) marks |= ResultRow::kDeviceName;
     if (!headIndex_) headIndex_ = table_.addFolder(head);
     table_.add(ResultRow(*headIndex_, data_, marks));
     observer_.rowAdded(table_.size() - 1);

@@ -109,7 +109,7 @@ AnsiString ResultTable::text(std::size_t index, Column column, FileSystem& fs) c
       return fs.toAnsi(r.shortName());
     case Column::Notes:
       if (const std::string* notes = r.changedNotes()) return *notes;
-      return ScanNotes(r.has(ResultRow::kBadChars), r.has(ResultRow::kTooLong), facts_.maxComponentLength);
+      return ScanNotes(r.marks(), facts_.maxComponentLength);
   }
   return {};
 }
@@ -167,12 +167,16 @@ AnsiString AttributeLetters(std::uint32_t attributes) {
   return letters;
 }
 
-AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength) {
-  AnsiString notes = badChars ? kBadCharsNote : "";
-  if (tooLong) {
+AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength) {
+  AnsiString notes;
+  auto add = [&](std::string_view note) {
     if (!notes.empty()) notes += "  ";
-    notes += "Name is more than " + std::to_string(maxComponentLength) + " characters long.";
-  }
+    notes += note;
+  };
+  if (marks & ResultRow::kBadChars) add(kBadCharsNote);
+  if (marks & ResultRow::kEndsWithBlankOrDot) add(kEndsWithBlankOrDotNote);
+  if (marks & ResultRow::kDeviceName) add(kDeviceNameNote);
+  if (marks & ResultRow::kTooLong) add("Name is more than " + std::to_string(maxComponentLength) + " characters long.");
   return notes;
 }
 

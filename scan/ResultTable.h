@@ -36,6 +36,8 @@ struct ResultFolder {
 };
 
 inline constexpr const char* kBadCharsNote = "Invalid or invisible characters in name.";
+inline constexpr const char* kEndsWithBlankOrDotNote = "Name ends with a blank or a dot.";
+inline constexpr const char* kDeviceNameNote = "Name is reserved for a device.";
 
 class ResultRow {
  public:
@@ -44,8 +46,10 @@ class ResultRow {
     kModifiedValid = 1 << 0,  // the stamp converts and passes the timestamp rule
     kCreatedValid = 1 << 1,
     kLastAccessValid = 1 << 2,
-    kBadChars = 1 << 3,  // the name breaks the character rule
-    kTooLong = 1 << 4,   // the name breaks the length rule
+    kBadChars = 1 << 3,            // the name breaks the character rule
+    kTooLong = 1 << 4,             // the name breaks the length rule
+    kEndsWithBlankOrDot = 1 << 5,  // a plain path would drop the name's last characters
+    kDeviceName = 1 << 6,          // a plain path would name a device
   };
 
   ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks);
@@ -59,6 +63,7 @@ class ResultRow {
   std::uint32_t sizeHigh() const { return sizeHigh_; }
   std::uint32_t sizeLow() const { return sizeLow_; }
   bool has(Mark mark) const { return (marks_ & mark) != 0; }
+  std::uint8_t marks() const { return marks_; }
   // The entry's exact name, and its short name (empty when it has none).
   WideView name() const;
   WideView shortName() const;
@@ -133,7 +138,8 @@ class ResultTable {
 // The Attributes column: one letter per set bit, in the order A C E O T D S H R.
 AnsiString AttributeLetters(std::uint32_t attributes);
 
-// The Notes the scan gives a row.
-AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength);
+// The Notes the scan gives a row with `marks` (ResultRow::Mark): the character note, the notes of
+// names Windows does not open as themselves, the length note, joined by two blanks.
+AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength);
 
 }  // namespace kestrin

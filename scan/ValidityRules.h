@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lib/CharSets.h"
+#include "lib/OpenableName.h"
 #include "platform/FileSystem.h"
 
 namespace kestrin {
@@ -25,6 +26,9 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
 
 // Whether `name` holds a byte outside `set`.
 bool HasInvalidChars(std::string_view name, const CharSet& set);
+
+// The rule of names that Windows' ordinary path handling does not open as themselves
+// (OpensAsItself and its two parts) is lib/OpenableName.h, which the name repair shares.
 
 // Whether the ANSI form of a name marks characters that the code page lacks ("?").
 inline bool IsUnicodeName(std::string_view ansiName) { return ansiName.find('?') != std::string_view::npos; }

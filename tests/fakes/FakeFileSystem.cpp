@@ -334,8 +334,9 @@ void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) 
 }
 
 std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) {
-  if (++fallibleCalls_ == failCall_.first) return failCall_.second;
   const WideString plain = StripPrefix(path);
+  callLog_.emplace_back(op, plain);
+  if (++fallibleCalls_ == failCall_.first) return failCall_.second;
   for (const auto& [failOp, failPath, error] : failures_) {
     if (failOp == op && (failPath.empty() || SameName(failPath, plain))) return error;
   }
@@ -476,6 +477,13 @@ Opened<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
   return Opened<TimestampFile>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
 }
 
+Opened<TimestampFile> FakeFileSystem::openFolderForTimes(WideView path) {
+  if (const auto error = failing(Op::OpenFolder, path)) return Opened<TimestampFile>::Failure(*error);
+  Entry* entry = find(path);
+  if (!entry) return Opened<TimestampFile>::Failure(err::kFileNotFound);
+  return Opened<TimestampFile>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
+}
+
 CallResult FakeFileSystem::moveFile(WideView from, WideView to) {
   if (const auto error = failing(Op::Move, from)) return CallResult::Failure(*error);
   return move(from, to);
@@ -502,6 +510,10 @@ CallResult FakeFileSystem::move(WideView from, WideView to) {
   if (!SameName(moved->name, toName)) moved->shortName.clear();
   moved->name = toName;
   toParent->children.push_back(std::move(moved));
+  // As on the system, a rename dates the folders that hold the entry with the clock's time.
+  FileTime now;
+  systemTimeToFileTime(now_, now);
+  fromParent->lastWrite = toParent->lastWrite = now;
   return CallResult::Success();
 }
 

@@ -41,7 +41,21 @@ class FakeFileSystem final : public FileSystem {
 
   // The operations whose failure a test can choose.
   // FindNext: the folder's listing fails after its first entry.
-  enum class Op { Volume, FindFirst, FindNext, Open, GetTimes, SetTimes, Move, MoveEx, Delete, FullPath, FinalPath };
+  // OpenFolder: openFolderForTimes, whose handle reads and sets times as GetTimes and SetTimes.
+  enum class Op {
+    Volume,
+    FindFirst,
+    FindNext,
+    Open,
+    GetTimes,
+    SetTimes,
+    Move,
+    MoveEx,
+    Delete,
+    FullPath,
+    FinalPath,
+    OpenFolder
+  };
 
   FakeFileSystem();
 
@@ -66,6 +80,8 @@ class FakeFileSystem final : public FileSystem {
   void failCall(int number, std::uint32_t error) { failCall_ = {number, error}; }
   // How many of those calls were made.
   int fallibleCalls() const { return fallibleCalls_; }
+  // Those calls in the order they were made, each with its path (without the "\\?\" prefix).
+  const std::vector<std::pair<Op, WideString>>& callLog() const { return callLog_; }
   // Whether folders other than volume roots list "." and ".." first (as Windows does).
   void setDotEntries(bool on) { dotEntries_ = on; }
   void setLocalTime(SystemTime now) { now_ = now; }
@@ -96,6 +112,7 @@ class FakeFileSystem final : public FileSystem {
   SystemTime localTime() override { return now_; }
   std::uint32_t tickCount() override { return tick_ += tickStep_; }
   Opened<TimestampFile> openForTimestamps(WideView path) override;
+  Opened<TimestampFile> openFolderForTimes(WideView path) override;
   CallResult moveFile(WideView from, WideView to) override;
   CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
   CallResult deleteFile(WideView path) override;
@@ -144,6 +161,7 @@ class FakeFileSystem final : public FileSystem {
   int finalPathQueries_ = 0;
   std::vector<WideString> searchedPatterns_;
   std::vector<WideString> deleteCalls_;
+  std::vector<std::pair<Op, WideString>> callLog_;
   FormatSettings settings_;
 };
 

@@ -2,6 +2,10 @@
 // what their Notes say, and the rows it leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,13 @@ struct World {
   bool unicode = false;
   bool checkLastAccess = true;
 };
+
+// How many calls of these kinds the fake has been asked.
+int CallsOf(const FakeFileSystem& fs, std::initializer_list<Op> ops) {
+  int count = 0;
+  for (const auto& call : fs.callLog()) count += std::find(ops.begin(), ops.end(), call.first) != ops.end() ? 1 : 0;
+  return count;
+}
 
 using Rows = std::vector<std::string>;
 using Indices = std::vector<std::size_t>;
@@ -189,13 +200,21 @@ TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
 }
 
-TEST(FixCommand, ANameOfInvalidCharactersOnlyCleansToNothingAndFails) {
+TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidNameError) {
   World w;
-  w.good("\u00A0\t");
+  w.good("\u00A0\t");  // invalid characters only
+  w.good("\u00A0.");   // cleaned to a dot, which a plain path drops
+  w.good("...");
+  w.good(" . ");
   w.scan();
   EXPECT_EQ(w.fixAll(), Indices{});
-  EXPECT_EQ(w.namesIn(""), Names{u"\u00A0\t"});
-  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
+  EXPECT_EQ(CallsOf(w.fs, {Op::Move, Op::MoveEx}), 0) << "no rename was tried";
+  EXPECT_EQ(w.namesIn(""), (Names{u"\u00A0\t", u"\u00A0.", u"...", u" . "}));
+  const std::string invalidName = w.errorText(err::kInvalidName);
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + invalidName);
+  EXPECT_EQ(w.cell(1, Column::Notes), std::string(kBadCharsNote) + "  " + kEndsWithBlankOrDotNote + "  " + invalidName);
+  EXPECT_EQ(w.cell(2, Column::Notes), std::string(kEndsWithBlankOrDotNote) + "  " + invalidName);
+  EXPECT_EQ(w.cell(3, Column::Notes), std::string(kEndsWithBlankOrDotNote) + "  " + invalidName);
 }
 
 TEST(FixCommand, NamesWithCharactersTheCodePageLacksAreReachedExactly) {
@@ -302,6 +321,239 @@ TEST(FixCommand, AFolderCleanedTogetherWithTheBrokenFilesBelowIt) {
   EXPECT_EQ(w.at("nbfolder\\a.txt")->lastWrite, kLater);
   EXPECT_EQ(w.at("nbfolder\\sub\\b.txt")->lastWrite, kLater);
   EXPECT_EQ(w.namesIn(""), Names{u"nbfolder"});
+}
+
+// Names that Windows' ordinary path handling does not open as themselves.
+
+TEST(FixCommand, EveryRepairedNameIsOneWindowsOpens) {
+  struct Case {
+    const char* before;  // in C:\Data, UTF-8
+    const char* after;   // empty: not listed, left as it is
+  };
+  const Case cases[] = {
+      {"My File \u00A0", "My File"},
+      {"abc.\u00A0", "abc"},
+      {"trail\u00A0.", "trail"},
+      {"CON\u00A0.txt", "CON_.txt"},
+      {"end.", "end"},
+      {"blank ", "blank"},
+      {"nul", "nul_"},
+      {"AUX.dat", "AUX_.dat"},
+      {"Lpt9.tar.gz", "Lpt9_.tar.gz"},
+      {"pRn", "pRn_"},
+      {"com0.log. ", "com0_.log"},
+      {".hidden", ""},
+      {"CONSOLE.txt", ""},
+      {"con2.txt", ""},
+      {"COM10.txt", ""},
+      {"xCON.txt", ""},
+      {"aux_.txt", ""},
+  };
+  World w;
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto& file = w.good(cases[i].before);
+    file.sizeLow = static_cast<std::uint32_t>(100 + i);
+    ids.push_back(file.id);
+  }
+  // A folder whose name loses a blank, with broken files below it that follow it.
+  w.folder("dir \u00A0");
+  w.broken("dir \u00A0\\a.txt");
+  w.good("dir \u00A0\\sub\\nul");
+  w.scan();
+  std::size_t listed = 0;
+  for (const Case& c : cases) listed += *c.after ? 1 : 0;
+  ASSERT_EQ(w.table.size(), listed + 3);
+
+  EXPECT_EQ(w.fixAll().size(), listed + 3);
+  EXPECT_TRUE(w.table.empty());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string now = *cases[i].after ? cases[i].after : cases[i].before;
+    const auto* entry = w.at(now);
+    ASSERT_TRUE(entry && entry->name == W(now)) << cases[i].before;
+    EXPECT_EQ(entry->id, ids[i]) << cases[i].before;
+    EXPECT_EQ(entry->sizeLow, 100 + i) << cases[i].before;
+  }
+  EXPECT_EQ(w.namesIn("dir"), (Names{u"a.txt", u"sub"}));
+  EXPECT_EQ(w.at("dir\\a.txt")->lastWrite, kLater);
+  EXPECT_EQ(w.namesIn("dir\\sub"), Names{u"nul_"});
+}
+
+TEST(FixCommand, CapitalsAreMadeOpenableInTheSameRename) {
+  World w(kFolding);
+  w.good("con.txt");
+  w.good("aux");
+  w.good("abc.txt.");
+  w.good("nb\u00A0lpt1.x");  // cleaned to "nblpt1.x", which is sound
+  w.scan();
+  EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2, 3}));
+  EXPECT_EQ(CallsOf(w.fs, {Op::Move, Op::MoveEx}), 4) << "one rename a row";
+  EXPECT_EQ(w.namesIn(""), (Names{u"CON_.TXT", u"AUX_", u"ABC.TXT", u"nblpt1.x"}));
+}
+
+TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
+  struct Case {
+    const char* name;
+    const char* taken;
+    std::string notes;  // the scan's
+    VolumeFacts facts;
+  };
+  const Case cases[] = {
+      {"abc.", "abc", kEndsWithBlankOrDotNote, kPreserving},
+      {"CON.txt", "con_.TXT", kDeviceNameNote, kPreserving},
+      {"CON\u00A0.txt", "CON_.txt", kBadCharsNote, kPreserving},
+      // Lowercase letters on this volume: capitals, made openable, and the failure noted.
+      {"nul", "NUL_", std::string(kBadCharsNote) + "  " + kDeviceNameNote, kFolding},
+  };
+  for (const Case& c : cases) {
+    World w(c.facts);
+    const std::uint64_t id = w.good(c.name).id;
+    w.good(c.taken).sizeLow = 42;
+    w.scan();
+    ASSERT_EQ(w.table.size(), 1u) << c.name;
+    EXPECT_EQ(w.fixAll(), Indices{}) << c.name;
+    EXPECT_EQ(w.cell(0, Column::Notes), c.notes + "  " + w.errorText(err::kAlreadyExists)) << c.name;
+    EXPECT_EQ(w.at(c.name)->id, id) << c.name;
+    EXPECT_EQ(w.at(c.taken)->sizeLow, 42u) << c.name;
+    EXPECT_EQ(w.namesIn("").size(), 2u) << c.name;
+  }
+}
+
+TEST(FixCommand, AUnicodeNameEndingWithADotStillMovesToItsShortName) {
+  World w;
+  w.good("日本.").shortName = u"6E2C~1";
+  w.good("łódź.");  // no short name: the row stays, as any name without one
+  w.scan(true);
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_EQ(w.namesIn(""), (Names{W("łódź."), u"6E2C~1"}));
+  ASSERT_EQ(w.table.size(), 1u);
+  EXPECT_EQ(w.cell(0, Column::Notes), kEndsWithBlankOrDotNote) << "no short name to move to: nothing to note";
+
+  World off;
+  off.good("日本.").shortName = u"6E2C~1";
+  off.scan(false);
+  EXPECT_EQ(off.fixAll(), Indices{0});
+  EXPECT_EQ(off.namesIn(""), Names{W("日本")});
+}
+
+// The folders' own times.
+
+bool InFolder(const WideString& path, const WideString& folder) {
+  return path.size() > folder.size() && path.starts_with(folder) && path.find(u'\\', folder.size()) == WideString::npos;
+}
+
+struct FolderTimeCalls {
+  int reads = 0, writes = 0;
+  std::size_t firstRead = SIZE_MAX, lastWrite = 0;  // positions in the call log
+  std::size_t firstMove = SIZE_MAX, lastMove = 0;
+};
+
+FolderTimeCalls CallsOn(const FakeFileSystem& fs, const WideString& folder) {
+  FolderTimeCalls calls;
+  const auto& log = fs.callLog();
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const auto& [op, path] = log[i];
+    if (path == folder && op == Op::GetTimes) {
+      ++calls.reads;
+      calls.firstRead = std::min(calls.firstRead, i);
+    } else if (path == folder && op == Op::SetTimes) {
+      ++calls.writes;
+      calls.lastWrite = i;
+    } else if ((op == Op::Move || op == Op::MoveEx) && InFolder(path, folder)) {
+      calls.firstMove = std::min(calls.firstMove, i);
+      calls.lastMove = i;
+    }
+  }
+  return calls;
+}
+
+const FileTime kFolderCreated = MakeFileTime(2009, 2, 3, 4, 5, 6);
+const FileTime kFolderAccessed = MakeFileTime(2010, 7, 8, 9, 10, 11);
+const FileTime kFolderWritten = MakeFileTime(2010, 6, 15, 8, 30);
+
+void DateFolder(FakeFileSystem::Entry& folder) {
+  folder.creation = kFolderCreated;
+  folder.lastAccess = kFolderAccessed;
+  folder.lastWrite = kFolderWritten;
+}
+
+void ExpectDatedAsBefore(const FakeFileSystem::Entry& folder, const char* what) {
+  EXPECT_EQ(folder.creation, kFolderCreated) << what;
+  EXPECT_EQ(folder.lastAccess, kFolderAccessed) << what;
+  EXPECT_EQ(folder.lastWrite, kFolderWritten) << what;
+}
+
+TEST(FixCommand, AFolderKeepsItsTimesReadOnceAndSetBackOnceHoweverManyRenames) {
+  World w;
+  DateFolder(w.fs.addFolder(u"C:\\Data"));
+  w.good("a.");
+  w.good("nul");
+  w.broken("b\tc.txt");
+  w.broken("fine.txt");  // its times only: no rename
+  DateFolder(w.folder("sub "));
+  w.good("sub \\x.");
+  w.good("sub \\CON");
+  DateFolder(w.folder("quiet"));
+  w.broken("quiet\\old.txt");  // times only: the folder is not touched
+  w.scan();
+  ASSERT_EQ(w.table.size(), 8u);
+
+  EXPECT_EQ(w.fixAll().size(), 8u);
+  EXPECT_EQ(w.namesIn(""), (Names{u"fine.txt", u"quiet", u"a", u"nul_", u"bc.txt", u"sub"}));
+  ExpectDatedAsBefore(*w.fs.find(u"C:\\Data"), "the scanned folder");
+  ExpectDatedAsBefore(*w.at("sub"), "a subfolder renamed itself, with renames in it");
+  ExpectDatedAsBefore(*w.at("quiet"), "a folder without renames");
+
+  for (const WideString folder : {u"C:\\Data\\", u"C:\\Data\\sub\\"}) {
+    const FolderTimeCalls calls = CallsOn(w.fs, folder);
+    const std::string what(folder.begin(), folder.end());
+    EXPECT_EQ(calls.reads, 1) << what;
+    EXPECT_EQ(calls.writes, 1) << what;
+    EXPECT_LT(calls.firstRead, calls.firstMove) << what << ": read before the first rename";
+    EXPECT_GT(calls.lastWrite, calls.lastMove) << what << ": set back after the last rename";
+  }
+  const FolderTimeCalls quiet = CallsOn(w.fs, u"C:\\Data\\quiet\\");
+  EXPECT_EQ(quiet.reads + quiet.writes, 0);
+  EXPECT_EQ(w.fs.openHandles(), 0);
+}
+
+TEST(FixCommand, AFolderGetsItsTimesBackWhenARenameInItFails) {
+  World w;
+  DateFolder(w.fs.addFolder(u"C:\\Data"));
+  w.good("abc.");
+  w.good("abc");
+  // The short name is taken: the entry goes to a temporary name and back, and stays listed.
+  w.good("日本.txt").shortName = u"6E2C~1.TXT";
+  w.good("6E2C~1.TXT");
+  w.good("denied.");
+  w.fs.failOn(Op::MoveEx, u"C:\\Data\\denied.", err::kAccessDenied);
+  w.scan(true);
+  ASSERT_EQ(w.table.size(), 3u);
+
+  EXPECT_EQ(w.fixAll(), Indices{});
+  ExpectDatedAsBefore(*w.fs.find(u"C:\\Data"), "after three failed renames");
+  const FolderTimeCalls calls = CallsOn(w.fs, u"C:\\Data\\");
+  EXPECT_EQ(calls.reads, 1);
+  EXPECT_EQ(calls.writes, 1);
+  EXPECT_GT(calls.lastWrite, calls.lastMove);
+}
+
+TEST(FixCommand, AFolderWhoseTimesCannotBeKeptIsNoRowsFailure) {
+  for (const Op op : {Op::OpenFolder, Op::GetTimes, Op::SetTimes}) {
+    World w;
+    DateFolder(w.fs.addFolder(u"C:\\Data"));
+    w.good("abc.");
+    w.good("CON");
+    w.fs.failOn(op, u"C:\\Data\\", err::kAccessDenied);
+    w.scan();
+    EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
+    EXPECT_EQ(w.namesIn(""), (Names{u"abc", u"CON_"}));
+    // Dated by the renames, as the system dates a folder: the clock's time.
+    EXPECT_EQ(w.fs.find(u"C:\\Data")->lastWrite, MakeFileTime(2026, 12, 15, 10));
+    const FolderTimeCalls calls = CallsOn(w.fs, u"C:\\Data\\");
+    EXPECT_EQ(calls.reads, op == Op::OpenFolder ? 0 : 1) << "tried once, not again for the second row";
+    EXPECT_EQ(w.fs.openHandles(), 0);
+  }
 }
 
 }  // namespace

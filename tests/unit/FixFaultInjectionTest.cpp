@@ -22,6 +22,7 @@ using testing::FakeFileSystem;
 using testing::FakeSystemMessages;
 using testing::MakeFileTime;
 using testing::W;
+using Op = FakeFileSystem::Op;
 
 const FileTime k2099 = MakeFileTime(2099, 1, 1);
 const FileTime k1975 = MakeFileTime(1975, 1, 1);
@@ -93,7 +94,16 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   const int before = probe.fs.fallibleCalls();
   ASSERT_EQ(probe.fix(selected), selected) << "without a failure every selected row is fixed";
   const int calls = probe.fs.fallibleCalls() - before;
-  EXPECT_EQ(calls, 12);  // three calls for each file's times, one to clean, two to move to the short name
+  // Three calls for each file's times, one to clean, two to move to the short name, and three to
+  // keep the times of the folder both renames are in.
+  EXPECT_EQ(calls, 15);
+  // Which calls keep the folder's times: their failure is no row's.
+  auto keepsFolderTimes = [&](int call) {
+    const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
+    return op == Op::OpenFolder || ((op == Op::GetTimes || op == Op::SetTimes) && path == u"C:\\Data\\");
+  };
+  const FileTime dataBefore = probe.fs.find(u"C:\\Data")->lastWrite;
+  EXPECT_EQ(dataBefore, MixedTable().fs.find(u"C:\\Data")->lastWrite) << "the folder keeps its times";
 
   // 1117 is a failure like any other; 183 says a name is taken, which the move through a temporary
   // name answers by trying another name.
@@ -133,8 +143,14 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
         EXPECT_NE(notes.find(errorText), std::string::npos) << "a selected row stayed without its failure: " << notes;
         ++noted;
       }
-      if (error == 1117) {
-        EXPECT_EQ(noted, 1) << "exactly the row whose call failed stays";
+      if (keepsFolderTimes(call)) {
+        EXPECT_EQ(fixed, selected) << "the folder's times are no row's failure";
+        EXPECT_NE(t.fs.find(u"C:\\Data")->lastWrite, dataBefore) << "dated by the renames";
+      } else {
+        EXPECT_EQ(t.fs.find(u"C:\\Data")->lastWrite, dataBefore);
+        if (error == 1117) {
+          EXPECT_EQ(noted, 1) << "exactly the row whose call failed stays";
+        }
       }
       EXPECT_LE(noted, 1);
 

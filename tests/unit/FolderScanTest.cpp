@@ -140,6 +140,15 @@ TEST_F(FolderScanTest, EachRuleListsAnEntryByItself) {
       {"byte 127 and 255 are fine", [](auto& e) { e.name = u"a\u007F\u00FF.txt"; }, {}, false},
       {"a name longer than the volume allows", [](auto& e) { e.name = WideString(256, u'n'); }, {}, true},
       {"a name exactly as long as allowed", [](auto& e) { e.name = WideString(255, u'n'); }, {}, false},
+      {"a name ending with a dot", [](auto& e) { e.name = u"abc."; }, {}, true},
+      {"a name ending with a blank", [](auto& e) { e.name = u"abc "; }, {}, true},
+      {"a device name", [](auto& e) { e.name = u"nul"; }, {}, true},
+      {"a device name with an extension, mixed case", [](auto& e) { e.name = u"Lpt9.tar.gz"; }, {}, true},
+      {"a name beginning with a dot", [](auto& e) { e.name = u".hidden"; }, {}, false},
+      {"a longer name that begins like a device", [](auto& e) { e.name = u"CONSOLE.txt"; }, {}, false},
+      {"COM10", [](auto& e) { e.name = u"COM10.txt"; }, {}, false},
+      {"a device name after another letter", [](auto& e) { e.name = u"xCON.txt"; }, {}, false},
+      {"a device name with a character after it", [](auto& e) { e.name = u"aux_.txt"; }, {}, false},
   };
   for (const auto& c : cases) {
     FakeFileSystem local;
@@ -207,6 +216,38 @@ TEST_F(FolderScanTest, NotesForBadCharactersLengthAndBoth) {
   EXPECT_EQ(cell(2, Column::Notes), "Invalid or invisible characters in name.  Name is more than 12 characters long.");
   EXPECT_EQ(cell(3, Column::Filename), "?.txt");
   EXPECT_EQ(cell(3, Column::Notes), "");
+}
+
+TEST_F(FolderScanTest, NotesOfNamesWindowsCannotOpenComeBetweenTheCharacterAndLengthNotes) {
+  fs.addVolume(u"D:\\", VolumeFacts{12, kCasePreservedNames});
+  fs.addFile(u"D:\\x\\abc.");
+  fs.addFile(u"D:\\x\\CON.txt");
+  fs.addFile(u"D:\\x\\nul. ");
+  fs.addFile(u"D:\\x\\aux\tb.");
+  fs.addFile(u"D:\\x\\com1.too-long.txt");
+  fs.addFile(u"D:\\x\\LPT2\t.too-long. ");
+  fs.addFolder(u"D:\\x\\dir ");
+
+  scan("D:\\x");
+  const std::string chars = "Invalid or invisible characters in name.";
+  const std::string ends = "Name ends with a blank or a dot.";
+  const std::string device = "Name is reserved for a device.";
+  const std::string length = "Name is more than 12 characters long.";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"abc.", ends},
+      {"CON.txt", device},
+      {"nul. ", ends + "  " + device},
+      {"aux\tb.", chars + "  " + ends},  // "aux\tb" is no device base: the tab is part of it
+      {"com1.too-long.txt", device + "  " + length},
+      {"LPT2\t.too-long. ", chars + "  " + ends + "  " + length},
+      {"dir ", ends},
+  };
+  ASSERT_EQ(table.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(cell(row, Column::Filename), expected[row].first);
+    EXPECT_EQ(cell(row, Column::Notes), expected[row].second) << expected[row].first;
+  }
+  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "dir \\"})) << "a folder with such a name is read";
 }
 
 TEST_F(FolderScanTest, CaseFoldingVolumeJudgesLowercaseLetters) {

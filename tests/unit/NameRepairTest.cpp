@@ -46,6 +46,31 @@ TEST(ChooseNameRepair, TheFirstThatAppliesIsTheOnlyOne) {
   }
 }
 
+TEST(ChooseNameRepair, ANameThatDoesNotOpenAsItselfIsRenamedWhenNothingElseApplies) {
+  struct Case {
+    WideString name;
+    const char* ansiName;
+    bool flagUnicode;
+    VolumeFacts facts;
+    NameRepairKind expected;
+  };
+  const Case cases[] = {
+      {u"abc.", "abc.", false, kPreserving, NameRepairKind::Openable},
+      {u"nul", "nul", false, kPreserving, NameRepairKind::Openable},
+      {u"CON.TXT", "CON.TXT", false, kFolding, NameRepairKind::Openable},
+      {u"CONSOLE.txt", "CONSOLE.txt", false, kPreserving, NameRepairKind::None},
+      // One rename: the cleaning and the capitals give openable names themselves.
+      {u"CON\u00A0.txt", "CON\xA0.txt", false, kPreserving, NameRepairKind::Clean},
+      {u"con.txt", "con.txt", false, kFolding, NameRepairKind::UpperCase},
+      // A name the code page lacks characters for still moves to its short name.
+      {u"\u65E5\u672C.", "??.", true, kPreserving, NameRepairKind::ShortName},
+      {u"\u65E5\u672C.", "??.", false, kPreserving, NameRepairKind::Openable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseNameRepair(c.name, c.ansiName, c.flagUnicode, c.facts), c.expected) << c.ansiName;
+  }
+}
+
 TEST(CleanedName, DropsEachCharacterWhoseAnsiFormLeavesTheNameSet) {
   FakeFileSystem fs;  // code page 1252
   struct Case {

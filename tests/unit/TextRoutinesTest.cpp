@@ -118,11 +118,18 @@ TEST(ResultColumns, AttributeLettersInTheirFixedOrder) {
 }
 
 TEST(ResultColumns, ScanNotes) {
-  EXPECT_EQ(ScanNotes(false, false, 255), "");
-  EXPECT_EQ(ScanNotes(true, false, 255), "Invalid or invisible characters in name.");
-  EXPECT_EQ(ScanNotes(false, true, 255), "Name is more than 255 characters long.");
-  EXPECT_EQ(ScanNotes(true, true, 12),
+  using R = ResultRow;
+  EXPECT_EQ(ScanNotes(0, 255), "");
+  EXPECT_EQ(ScanNotes(R::kModifiedValid | R::kCreatedValid | R::kLastAccessValid, 255), "");
+  EXPECT_EQ(ScanNotes(R::kBadChars, 255), "Invalid or invisible characters in name.");
+  EXPECT_EQ(ScanNotes(R::kTooLong, 255), "Name is more than 255 characters long.");
+  EXPECT_EQ(ScanNotes(R::kBadChars | R::kTooLong, 12),
             "Invalid or invisible characters in name.  Name is more than 12 characters long.");
+  EXPECT_EQ(ScanNotes(R::kEndsWithBlankOrDot, 255), "Name ends with a blank or a dot.");
+  EXPECT_EQ(ScanNotes(R::kDeviceName, 255), "Name is reserved for a device.");
+  EXPECT_EQ(ScanNotes(R::kTooLong | R::kDeviceName | R::kEndsWithBlankOrDot | R::kBadChars, 12),
+            "Invalid or invisible characters in name.  Name ends with a blank or a dot.  "
+            "Name is reserved for a device.  Name is more than 12 characters long.");
 }
 
 TEST(Csv, QuotesOnlyWhatNeedsIt) {

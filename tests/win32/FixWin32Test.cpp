@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/Csv.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
 #include "platform/Win32FileSystem.h"
@@ -74,6 +77,19 @@ class FixRun {
       if (name != L"." && name != L"..") out.push_back(Wide(name));
     } while (FindNextFileW(find.get(), &data));
     return out;
+  }
+
+  // The bytes of a file below the root, read through its extended-length path; nothing when it
+  // cannot be opened.
+  std::optional<std::string> contents(const WideString& relative) const {
+    win32::FileHandle file(CreateFileW(Native(ExtendedLengthPath(root_ + relative)).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return std::nullopt;
+    bytes.resize(read);
+    return bytes;
   }
 
   // The three times of an entry below the root, as the system now gives them.
@@ -200,6 +216,68 @@ TEST(FixOnRealFiles, ANameWithATabIsKeptWithTheErrorOfCode123) {
   EXPECT_EQ(run.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + run.errorText(err::kInvalidName) + "  " +
                                             run.errorText(err::kInvalidName));
   EXPECT_EQ(run.names(), std::vector<WideString>{u"tab\tname.txt"});
+}
+
+TEST(FixOnRealFiles, NamesOtherProgramsCannotOpenAreRenamedAndTheFoldersKeepTheirDates) {
+  FixRun run(u"names");
+  // Wine opens these entries through extended-length paths as Windows does, rather than the
+  // device or the name without its dot: what follows is the real thing.
+  EXPECT_EQ(run.contents(u"nul"), "nul");
+  EXPECT_EQ(run.contents(u"AUX.txt"), "AUX.txt");
+  EXPECT_EQ(run.contents(u"end."), "end.");
+
+  const std::string chars = kBadCharsNote, ends = kEndsWithBlankOrDotNote, device = kDeviceNameNote;
+  struct Expected {
+    std::string notes;
+    WideString after;
+  };
+  const WideString dir = u"dir \u00A0\\";
+  const std::map<WideString, Expected> expected = {
+      {u"My File \u00A0", {chars, u"My File"}},
+      {u"abc.\u00A0", {chars, u"abc"}},
+      {u"trail\u00A0.", {chars + "  " + ends, u"trail"}},
+      {u"CON\u00A0.txt", {chars, u"CON_.txt"}},
+      {u"nul", {device, u"nul_"}},
+      {u"AUX.txt", {device, u"AUX_.txt"}},
+      {u"end.", {ends, u"end"}},
+      {u"blank ", {ends, u"blank"}},
+      {u"Lpt9.tar.gz", {device, u"Lpt9_.tar.gz"}},
+      {u"dir \u00A0", {chars, u"dir"}},
+      {dir + u"a1975.txt", {"", u"dir\\a1975.txt"}},
+      {dir + u"com1", {device, u"dir\\com1_"}},
+      {dir + u"tail ", {ends, u"dir\\tail"}},
+  };
+  ASSERT_EQ(run.listed(), expected.size());
+  for (std::size_t row = 0; row < run.table().size(); ++row) {
+    const WideString relative = run.table().exactPath(row).substr(run.root().size());
+    const auto found = expected.find(relative);
+    ASSERT_NE(found, expected.end()) << ToUtf8(relative) << " is listed";
+    EXPECT_EQ(run.cell(row, Column::Notes), found->second.notes) << ToUtf8(relative);
+  }
+  const auto namesBefore = run.times(u"");
+  const auto dirBefore = run.times(dir);
+  ASSERT_EQ(namesBefore.lastWrite.wYear, 2010);
+  ASSERT_EQ(dirBefore.lastWrite.wYear, 2010);
+
+  EXPECT_EQ(run.fixAll(), expected.size());
+  for (const auto& [before, what] : expected) {
+    if (what.after == u"dir") continue;  // a folder: its files follow
+    const std::optional<std::string> bytes = run.contents(what.after);
+    ASSERT_TRUE(bytes) << ToUtf8(what.after) << " cannot be opened";
+    EXPECT_EQ(*bytes, ToUtf8(before.substr(before.find_last_of(u'\\') + 1))) << "each file keeps its contents";
+  }
+  std::vector<WideString> names = run.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<WideString>{u".hidden", u"AUX_.txt", u"COM10.txt", u"CONSOLE.txt", u"CON_.txt",
+                                            u"Lpt9_.tar.gz", u"My File", u"abc", u"aux_.log", u"blank", u"con2.txt",
+                                            u"dir", u"end", u"nul_", u"trail", u"xCON.txt"}));
+  names = run.names(u"dir\\");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<WideString>{u"a1975.txt", u"com1_", u"tail"}));
+  // Renames in both folders, and the folder itself renamed: their dates are as they were.
+  EXPECT_EQ(Seconds(run.times(u"").lastWrite), Seconds(namesBefore.lastWrite));
+  EXPECT_EQ(Seconds(run.times(u"dir\\").lastWrite), Seconds(dirBefore.lastWrite));
+  EXPECT_EQ(FixRun(u"names").outcome(), ScanOutcome::NoProblems);
 }
 
 // The helper program, under the name by which Wine shows its Linux path: drive Z: is the root.

@@ -23,7 +23,7 @@ now=$(date -u +%s)
 # error of each failed call in its Notes.
 status=$(run "$root" --fix --unicode)
 check "--fix: the rows that remain" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
-summary 11 12; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
+summary 24 25; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
 
 # On disk, seen from Linux.
 t="$tree/times"
@@ -44,6 +44,23 @@ is "the file below it" "$(year "$now")" "$(year "$(mtime "$tree/nbspdir/nbfolder
 is "the file two levels below it" "$fine" "$(mtime "$tree/nbspdir/nbfolder/sub/b2099.txt")"
 is "the tab name is left as it was" "1975" "$(year "$(mtime "$tree/tab/$(printf 'tab\tname.txt')")")"
 
+# Names other programs cannot open: renamed to names they can, each with its own contents.
+listing() { (cd "$1" && LC_ALL=C ls -A | tr '\n' '|'); }
+is "names: renamed, the sound look-alikes left" \
+  ".hidden|AUX_.txt|COM10.txt|CONSOLE.txt|CON_.txt|Lpt9_.tar.gz|My File|abc|aux_.log|blank|con2.txt|dir|end|nul_|trail|xCON.txt|" \
+  "$(listing "$tree/names")"
+is "names: in the renamed folder" "a1975.txt|com1_|tail|" "$(listing "$tree/names/dir")"
+for renamed in "$(printf 'My File\tMy File \xc2\xa0')" "$(printf 'abc\tabc.\xc2\xa0')" \
+    "$(printf 'trail\ttrail\xc2\xa0.')" "$(printf 'CON_.txt\tCON\xc2\xa0.txt')" "$(printf 'nul_\tnul')" \
+    "$(printf 'AUX_.txt\tAUX.txt')" "$(printf 'end\tend.')" "$(printf 'blank\tblank ')" \
+    "$(printf 'Lpt9_.tar.gz\tLpt9.tar.gz')" "$(printf 'dir/com1_\tcom1')" "$(printf 'dir/tail\ttail ')"; do
+  is "names: the contents of ${renamed%%$'\t'*}" "${renamed#*$'\t'}" "$(cat "$tree/names/${renamed%%$'\t'*}")"
+done
+# The folders that entries were renamed in keep their dates.
+for folder in nbsp unicode nbspdir names names/dir; do
+  is "the date of the folder $folder" "$fine" "$(mtime "$tree/$folder")"
+done
+
 status=$(run "$root" --fix --unicode)
 check "--fix again: the same row remains" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
 summary 0 1; check "--fix again: nothing fixed" 1 "$status" "$out/want" "$out/stderr"
@@ -62,5 +79,6 @@ printf 'The specified folder name is not valid, or is not available\r\n' > "$out
 status=$(run "relative\\path" --fix);             check "--fix on an unusable folder" 2 "$status" "$out/want" "$out/stderr"
 status=$(run --help);                              check "--help" 0 "$status"
 grep -q -- "--fix" "$out/stdout" || fail "--help says nothing of --fix"
+grep -q "device name" "$out/stdout" || fail "--help says nothing of the names other programs cannot open"
 
 report

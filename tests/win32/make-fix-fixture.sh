@@ -38,6 +38,21 @@ file "$(printf 'tab/tab\tname.txt')" "1975-03-05 14:07:09"
 
 file held/held1975.txt "1975-03-05 14:07:09"
 
+# Names that other Windows programs cannot open, as copies from Linux, macOS or a NAS leave them,
+# and sound names that only look like them. Each file holds its own name, so a test can tell that
+# every entry kept its contents.
+named() { mkdir -p "$(dirname "$1")"; printf '%s' "$(basename "$1")" > "$1"; stamp "$1" "${2:-$fine}"; }
+for name in "$(printf 'My File \xc2\xa0')" "$(printf 'abc.\xc2\xa0')" "$(printf 'trail\xc2\xa0.')" \
+    "$(printf 'CON\xc2\xa0.txt')" nul AUX.txt end. "blank " Lpt9.tar.gz \
+    .hidden CONSOLE.txt con2.txt COM10.txt xCON.txt aux_.log; do
+  named "names/$name"
+done
+# A folder whose name loses a blank, with a file of broken times and names to rename in it.
+namesdir="$(printf 'names/dir \xc2\xa0')"
+named "$namesdir/a1975.txt" "1975-03-05 14:07:09"
+named "$namesdir/com1"
+named "$namesdir/tail "
+
 # Folders carry valid dates, so that only their names can list them. Reading a folder moves its
 # last-access time to now, which is as valid.
 find . -mindepth 1 -type d -exec touch -h -d "$fine" {} +
