@@ -275,6 +275,31 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
   EXPECT_EQ(fs.openForTimestamps(Wide(temp.path() + L"missing.txt")).error, err::kFileNotFound);
 }
 
+TEST(Win32FileSystem, AFolderHeldForItsTimesCanBeRenamedInAndItselfAndGetsThemThroughTheHandle) {
+  TempFolder temp;
+  Win32FileSystem fs;
+  const WideString base = ExtendedLengthPath(Wide(temp.path()));
+  ASSERT_TRUE(CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr));
+  temp.file(L"dir\\a.txt");
+  auto held = fs.openFolderForTimes(base + u"dir\\");
+  ASSERT_TRUE(held) << held.error;
+  FileTime c, a, w;
+  ASSERT_TRUE(held->getTimes(c, a, w));
+  // Sharing everything, the handle keeps nobody from the folder: not a rename in it, nor of it.
+  ASSERT_TRUE(fs.moveFileEx(base + u"dir\\a.txt", base + u"dir\\b.txt", kMoveFileCopyAllowed));
+  ASSERT_TRUE(fs.moveFileEx(base + u"dir", base + u"moved", kMoveFileCopyAllowed));
+  const FileTime when{128120850000000000ull};  // 2007-01-01 01:00:30
+  ASSERT_TRUE(held->setTimes(c, a, when));
+  held.object.reset();
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExW((temp.path() + L"moved").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime,
+            when.value);
+  EXPECT_TRUE(DeleteFileW((temp.path() + L"moved\\b.txt").c_str()));
+
+  EXPECT_EQ(fs.openFolderForTimes(base + u"missing\\").error, err::kFileNotFound);
+}
+
 TEST(Win32FileSystem, MovesAndDeletes) {
   TempFolder temp;
   Win32FileSystem fs;
