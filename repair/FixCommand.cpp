@@ -32,6 +32,8 @@ bool FixRow(const FixServices& services, ResultTable& table, std::size_t index, 
   const WideString folder = ExtendedLengthPath(table.exactFolder(index));
   if (ChooseNameRepair(row.name(), services.fs.toAnsi(row.name()), options.flagUnicode, facts) !=
       NameRepairKind::None) {
+    // The first time for a folder this gives its times as they were before the command: the point
+    // for a record of the command to take them, before the rename.
     folderTimes.aboutToRename(folder);
   }
   const NameOutcome nameRepair =
