@@ -225,6 +225,7 @@ TEST(FixOnRealFiles, NamesOtherProgramsCannotOpenAreRenamedAndTheFoldersKeepThei
   EXPECT_EQ(run.contents(u"nul"), "nul");
   EXPECT_EQ(run.contents(u"AUX.txt"), "AUX.txt");
   EXPECT_EQ(run.contents(u"end."), "end.");
+  EXPECT_EQ(run.contents(u"dir \u00A0\\abc."), "abc.");
 
   const std::string chars = kBadCharsNote, ends = kEndsWithBlankOrDotNote, device = kDeviceNameNote;
   struct Expected {
@@ -244,6 +245,7 @@ TEST(FixOnRealFiles, NamesOtherProgramsCannotOpenAreRenamedAndTheFoldersKeepThei
       {u"Lpt9.tar.gz", {device, u"Lpt9_.tar.gz"}},
       {u"dir \u00A0", {chars, u"dir"}},
       {dir + u"a1975.txt", {"", u"dir\\a1975.txt"}},
+      {dir + u"abc.", {ends, u"dir\\abc"}},
       {dir + u"com1", {device, u"dir\\com1_"}},
       {dir + u"tail ", {ends, u"dir\\tail"}},
   };
@@ -273,7 +275,7 @@ TEST(FixOnRealFiles, NamesOtherProgramsCannotOpenAreRenamedAndTheFoldersKeepThei
                                             u"dir", u"end", u"nul_", u"trail", u"xCON.txt"}));
   names = run.names(u"dir\\");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<WideString>{u"a1975.txt", u"com1_", u"tail"}));
+  EXPECT_EQ(names, (std::vector<WideString>{u"a1975.txt", u"abc", u"com1_", u"tail"}));
   // Renames in both folders, and the folder itself renamed: their dates are as they were.
   EXPECT_EQ(Seconds(run.times(u"").lastWrite), Seconds(namesBefore.lastWrite));
   EXPECT_EQ(Seconds(run.times(u"dir\\").lastWrite), Seconds(dirBefore.lastWrite));

@@ -23,7 +23,7 @@ now=$(date -u +%s)
 # error of each failed call in its Notes.
 status=$(run "$root" --fix --unicode)
 check "--fix: the rows that remain" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
-summary 24 25; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
+summary 25 26; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
 
 # On disk, seen from Linux.
 t="$tree/times"
@@ -49,11 +49,12 @@ listing() { (cd "$1" && LC_ALL=C ls -A | tr '\n' '|'); }
 is "names: renamed, the sound look-alikes left" \
   ".hidden|AUX_.txt|COM10.txt|CONSOLE.txt|CON_.txt|Lpt9_.tar.gz|My File|abc|aux_.log|blank|con2.txt|dir|end|nul_|trail|xCON.txt|" \
   "$(listing "$tree/names")"
-is "names: in the renamed folder" "a1975.txt|com1_|tail|" "$(listing "$tree/names/dir")"
+is "names: in the renamed folder" "a1975.txt|abc|com1_|tail|" "$(listing "$tree/names/dir")"
 for renamed in "$(printf 'My File\tMy File \xc2\xa0')" "$(printf 'abc\tabc.\xc2\xa0')" \
     "$(printf 'trail\ttrail\xc2\xa0.')" "$(printf 'CON_.txt\tCON\xc2\xa0.txt')" "$(printf 'nul_\tnul')" \
     "$(printf 'AUX_.txt\tAUX.txt')" "$(printf 'end\tend.')" "$(printf 'blank\tblank ')" \
-    "$(printf 'Lpt9_.tar.gz\tLpt9.tar.gz')" "$(printf 'dir/com1_\tcom1')" "$(printf 'dir/tail\ttail ')"; do
+    "$(printf 'Lpt9_.tar.gz\tLpt9.tar.gz')" "$(printf 'dir/abc\tabc.')" "$(printf 'dir/com1_\tcom1')" \
+    "$(printf 'dir/tail\ttail ')"; do
   is "names: the contents of ${renamed%%$'\t'*}" "${renamed#*$'\t'}" "$(cat "$tree/names/${renamed%%$'\t'*}")"
 done
 # The folders that entries were renamed in keep their dates.

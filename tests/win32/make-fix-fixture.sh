@@ -50,6 +50,7 @@ done
 # A folder whose name loses a blank, with a file of broken times and names to rename in it.
 namesdir="$(printf 'names/dir \xc2\xa0')"
 named "$namesdir/a1975.txt" "1975-03-05 14:07:09"
+named "$namesdir/abc."
 named "$namesdir/com1"
 named "$namesdir/tail "
 
