@@ -14,9 +14,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
-  const bool unicode = IsUnicodeName(ansiName);
-  if (!unicode && HasInvalidChars(ansiName, NameCharSet)) return NameRepairKind::Clean;
-  if (unicode && flagUnicode) return NameRepairKind::ShortName;
+  if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
+  if (HasInvalidChars(ansiName, NameCharSet)) return NameRepairKind::Clean;
   if (!(facts.flags & kCasePreservedNames) && !KeepChars(ansiName, LowercaseLetterSet, false, "", true).empty()) {
     return NameRepairKind::UpperCase;
   }
@@ -43,11 +42,10 @@ WideString UpperCasedName(WideView name) {
   return upper;
 }
 
-NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
-                       WideView shortName, bool flagUnicode, const VolumeFacts& facts) {
+NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
+                       WideView shortName) {
   NameOutcome outcome;
-  outcome.kind = ChooseNameRepair(fs.toAnsi(name), flagUnicode, facts);
-  const WideString existing = WideString(folder) + WideString(name);
+  outcome.kind = kind;
   switch (outcome.kind) {
     case NameRepairKind::None:
       break;
@@ -55,7 +53,7 @@ NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView 
       // A name of nothing but such characters cleans to nothing: the new path is then the folder
       // itself, which the move refuses.
       WideString cleaned = CleanedName(fs, name);
-      const CallResult moved = RenameEntry(fs, renamePlatform, existing, WideString(folder) + cleaned);
+      const CallResult moved = entry.renameTo(WideString(folder) + cleaned);
       outcome.renamed = static_cast<bool>(moved);
       if (moved) {
         outcome.nameNow = std::move(cleaned);
@@ -67,7 +65,7 @@ NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView 
     case NameRepairKind::ShortName: {
       // Without a short name there is nothing to move to: the row stays, with nothing to note.
       if (shortName.empty()) break;
-      ShortNameMoveOutcome moved = MoveToShortName(fs, folder, name, shortName);
+      ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName);
       outcome.renamed = moved.moved;
       outcome.errors = std::move(moved.errors);
       outcome.nameNow = std::move(moved.nameNow);
@@ -75,7 +73,7 @@ NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView 
     }
     case NameRepairKind::UpperCase: {
       WideString upper = UpperCasedName(name);
-      if (RenameEntry(fs, renamePlatform, existing, WideString(folder) + upper)) {
+      if (entry.renameTo(WideString(folder) + upper)) {
         outcome.renamed = true;
         outcome.nameNow = std::move(upper);
       }

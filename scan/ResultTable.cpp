@@ -39,6 +39,7 @@ ResultRow::ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t ma
       lastWrite_(data.lastWrite),
       creation_(data.creation),
       lastAccess_(data.lastAccess),
+      fileId_(data.fileId),
       marks_(marks),
       names_(PackNames(data.name, data.shortName)) {}
 
@@ -53,7 +54,8 @@ void ResultRow::rename(WideView name) { names_ = PackNames(name, shortName()); }
 
 std::size_t ResultRow::heapBytes() const {
   std::size_t bytes = HeapBlock((name().size() + shortName().size() + 2) * sizeof(char16_t));
-  if (notes_) bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
+  if (notes_)
+    bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
   return bytes;
 }
 
@@ -109,7 +111,8 @@ AnsiString ResultTable::text(std::size_t index, Column column, FileSystem& fs) c
       return fs.toAnsi(r.shortName());
     case Column::Notes:
       if (const std::string* notes = r.changedNotes()) return *notes;
-      return ScanNotes(r.has(ResultRow::kBadChars), r.has(ResultRow::kTooLong), facts_.maxComponentLength);
+      return ScanNotes(r.has(ResultRow::kBadChars), r.has(ResultRow::kTooLong), facts_.maxComponentLength,
+                       r.has(ResultRow::kSeveralNames));
   }
   return {};
 }
@@ -157,9 +160,9 @@ AnsiString AttributeLetters(std::uint32_t attributes) {
   static constexpr struct {
     char letter;
     std::uint32_t bit;
-  } kLetters[] = {{'A', attr::kArchive},   {'C', attr::kCompressed}, {'E', attr::kEncrypted},
-                  {'O', attr::kOffline},   {'T', attr::kTemporary},  {'D', attr::kDirectory},
-                  {'S', attr::kSystem},    {'H', attr::kHidden},     {'R', attr::kReadOnly}};
+  } kLetters[] = {{'A', attr::kArchive}, {'C', attr::kCompressed}, {'E', attr::kEncrypted},
+                  {'O', attr::kOffline}, {'T', attr::kTemporary},  {'D', attr::kDirectory},
+                  {'S', attr::kSystem},  {'H', attr::kHidden},     {'R', attr::kReadOnly}};
   AnsiString letters;
   for (const auto& [letter, bit] : kLetters) {
     if (attributes & bit) letters += letter;
@@ -167,8 +170,12 @@ AnsiString AttributeLetters(std::uint32_t attributes) {
   return letters;
 }
 
-AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength) {
+AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength, bool severalNames) {
   AnsiString notes = badChars ? kBadCharsNote : "";
+  if (severalNames) {
+    if (!notes.empty()) notes += "  ";
+    notes += kSeveralNamesNote;
+  }
   if (tooLong) {
     if (!notes.empty()) notes += "  ";
     notes += "Name is more than " + std::to_string(maxComponentLength) + " characters long.";

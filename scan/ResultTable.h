@@ -36,6 +36,7 @@ struct ResultFolder {
 };
 
 inline constexpr const char* kBadCharsNote = "Invalid or invisible characters in name.";
+inline constexpr const char* kSeveralNamesNote = "Name holds a character Windows does not allow.";
 
 class ResultRow {
  public:
@@ -44,8 +45,9 @@ class ResultRow {
     kModifiedValid = 1 << 0,  // the stamp converts and passes the timestamp rule
     kCreatedValid = 1 << 1,
     kLastAccessValid = 1 << 2,
-    kBadChars = 1 << 3,  // the name breaks the character rule
-    kTooLong = 1 << 4,   // the name breaks the length rule
+    kBadChars = 1 << 3,      // the name breaks the character rule
+    kTooLong = 1 << 4,       // the name breaks the length rule
+    kSeveralNames = 1 << 5,  // the name holds a backslash or a slash: no path can address it
   };
 
   ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks);
@@ -58,6 +60,8 @@ class ResultRow {
   FileTime lastAccess() const { return lastAccess_; }
   std::uint32_t sizeHigh() const { return sizeHigh_; }
   std::uint32_t sizeLow() const { return sizeLow_; }
+  // The entry's file ID as the scan listed it: the identity a command confirms before it acts.
+  std::uint64_t fileId() const { return fileId_; }
   bool has(Mark mark) const { return (marks_ & mark) != 0; }
   // The entry's exact name, and its short name (empty when it has none).
   WideView name() const;
@@ -79,6 +83,7 @@ class ResultRow {
   FileTime lastWrite_;
   FileTime creation_;
   FileTime lastAccess_;
+  std::uint64_t fileId_;
   std::uint8_t marks_;
   std::unique_ptr<char16_t[]> names_;  // the name, NUL, the short name, NUL
   std::unique_ptr<std::string> notes_;
@@ -134,6 +139,6 @@ class ResultTable {
 AnsiString AttributeLetters(std::uint32_t attributes);
 
 // The Notes the scan gives a row.
-AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength);
+AnsiString ScanNotes(bool badChars, bool tooLong, std::uint32_t maxComponentLength, bool severalNames = false);
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 
 #include "lib/ErrorText.h"
 #include "repair/FixCommand.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
@@ -62,13 +63,12 @@ struct MixedTable {
   }
 
   std::vector<std::size_t> fix(const std::vector<std::size_t>& selected) {
-    return FixSelectedRows(FixServices{fs, messages, renamePlatform}, table, selected, facts, FixOptions{true, true});
+    return FixSelectedRows(FixServices{fs, messages}, table, selected, facts, FixOptions{true, true});
   }
   const FakeFileSystem::Entry& root() { return *fs.find(u"C:\\"); }
 
   FakeFileSystem fs;
   FakeSystemMessages messages;
-  RenamePlatform renamePlatform;
   ResultTable table;
   VolumeFacts facts;
   std::vector<std::uint64_t> rowIds;  // the entry each row addressed after the scan
@@ -93,7 +93,10 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   const int before = probe.fs.fallibleCalls();
   ASSERT_EQ(probe.fix(selected), selected) << "without a failure every selected row is fixed";
   const int calls = probe.fs.fallibleCalls() - before;
-  EXPECT_EQ(calls, 12);  // three calls for each file's times, one to clean, two to move to the short name
+  // For each file's times: the open, its final path and its folder's (once a folder), the read and
+  // the write; for each rename: the open and its final path, then one move to clean, two to move
+  // to the short name.
+  EXPECT_EQ(calls, 22);
 
   // 1117 is a failure like any other; 183 says a name is taken, which the move through a temporary
   // name answers by trying another name.
@@ -130,7 +133,9 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
           EXPECT_EQ(entry->lastWrite, k2099);
           continue;
         }
-        EXPECT_NE(notes.find(errorText), std::string::npos) << "a selected row stayed without its failure: " << notes;
+        // A final path that cannot be had leaves the entry unconfirmed: the row says so instead.
+        EXPECT_TRUE(notes.find(errorText) != std::string::npos || notes.find(kNotConfirmedText) != std::string::npos)
+            << "a selected row stayed without its failure: " << notes;
         ++noted;
       }
       if (error == 1117) {
