@@ -54,7 +54,7 @@ file "$t/sub/$(printf 'deep\xc2\xa0.txt')" "1978-05-01 00:00:00"
 before=$(snapshot "$t")
 status=$(run "$(winpath "$t")" --fix --no-subfolders)
 is "backslash: the row stays" 1 "$status"
-grep -q "syntax is incorrect" "$out/stdout" && pass "backslash: refused as an invalid name" || fail "backslash: not refused as an invalid name"
+grep -q "(0x0000007B)" "$out/stdout" && pass "backslash: refused as an invalid name" || fail "backslash: not refused as an invalid name"
 is "backslash: nothing changed on disk" "$before" "$(snapshot "$t")"
 same_rows_as_new_scan "backslash" "$(winpath "$t")" --no-subfolders
 
@@ -90,7 +90,7 @@ status=$(run "$(winpath "$t")" --fix)
 exec 3>&-
 is "stays: the rows remain" 1 "$status"
 is "stays: fixed only the cleaned name outside the code page" "Fixed 1 of 3 listed entries." "$(head -n 1 "$out/stderr" | tr -d '\r')"
-grep -q '^held\.txt,.*cannot access the file' "$out/stdout" && pass "stays: the held file shows its new name and its error" \
+grep -q '^held\.txt,.*(0x00000020)' "$out/stdout" && pass "stays: the held file shows its new name and its error" \
   || { fail "stays: the held file's row"; cat "$out/stdout"; }
 is "stays: the held file keeps its times" 1978 "$(year "$t/held.txt")"
 is "stays: the folder is renamed and keeps its dates" 1978 "$(year "$t/olddir")"
