@@ -14,6 +14,7 @@
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
 #include "repair/SelectedRows.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 #include "shell/ExplorerLaunch.h"
@@ -36,13 +37,28 @@ using ui::kAnchorTop;
 constexpr COLORREF kBusyPanelColor = RGB(239, 231, 207);
 constexpr COLORREF kWarningColor = RGB(255, 0, 0);
 
+// The box after a scan that listed nothing. When some folders could not be read it says how many
+// and names the first few with their reasons, so the user learns what the scan left out.
+std::wstring NothingListedBox(FileSystem& fs, const std::vector<std::pair<WideString, std::uint32_t>>& notRead) {
+  constexpr std::size_t kNamed = 5;
+  std::wstring text = AsciiToWide(NothingListedMessage(notRead.size()));
+  if (notRead.empty()) return text;
+  Win32SystemMessages messages;
+  text += L"\n";
+  for (std::size_t i = 0; i < notRead.size() && i < kNamed; ++i) {
+    text += L"\n" + ToWide(notRead[i].first) + L": " + ToWide(fs.fromAnsi(FailureText(notRead[i].second, messages)));
+  }
+  if (notRead.size() > kNamed) text += L"\n... and " + std::to_wstring(notRead.size() - kNamed) + L" more.";
+  return text;
+}
+
 std::vector<ui::ListColumn> ResultColumns() {
   static constexpr int kWidths[kColumnCount] = {175, 75, 65, 80, 80, 80, 65, 80, 120};
   std::vector<ui::ListColumn> columns;
   for (int i = 0; i < kColumnCount; ++i) {
     const auto column = static_cast<Column>(i);
-    columns.push_back({AsciiToWide(kColumnTitles[i]), kWidths[i],
-                       column == Column::Size || column == Column::Attributes});
+    columns.push_back(
+        {AsciiToWide(kColumnTitles[i]), kWidths[i], column == Column::Size || column == Column::Attributes});
   }
   return columns;
 }
@@ -95,6 +111,10 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   void rowAdded(std::size_t) override {
     if (labelBehind_) showFolderIfDue();
   }
+
+  // The scan's box names them: a list without them must not pass for the whole folder.
+  void folderNotRead(const WideString& path, std::uint32_t error) override { notRead_.push_back({path, error}); }
+  const std::vector<std::pair<WideString, std::uint32_t>>& notRead() const { return notRead_; }
 
   void folderListed() override {
     if (!form_.lbFolderWarning.visible()) form_.lbFolderWarning.setVisible(true);
@@ -215,6 +235,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   Cadence labelCadence_{kFrameMs};
   Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
+  std::vector<std::pair<WideString, std::uint32_t>> notRead_;  // folders not read, with the reason
 };
 
 TfrmKestrin::TfrmKestrin()
@@ -305,7 +326,8 @@ void TfrmKestrin::btnScanClick() {
     return;
   }
   progress.finish();
-  if (table_.empty()) ui::ShowInformationMessage(handle(), AsciiToWide(kNoProblemsMessage));
+  // A scan that listed nothing is a clean result only when it read every folder.
+  if (table_.empty()) ui::ShowInformationMessage(handle(), NothingListedBox(fs_, progress.notRead()));
 }
 
 void TfrmKestrin::Button1Click() {
@@ -342,8 +364,7 @@ void TfrmKestrin::btnFixClick() {
   const std::vector<std::size_t> selected = lvFiles.selectedRows();
   Win32SystemMessages messages;
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
-  const std::vector<std::size_t> fixed =
-      FixSelectedRows(FixServices{fs_, messages, renamePlatform_}, table_, selected, *facts, options);
+  const std::vector<std::size_t> fixed = FixSelectedRows(FixServices{fs_, messages}, table_, selected, *facts, options);
   showRowsAfterCommand(selected, fixed);
 }
 

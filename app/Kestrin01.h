@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/RenameEntry.h"
 #include "platform/Win32FileSystem.h"
 #include "scan/ResultTable.h"
 #include "ui/Form.h"
@@ -87,7 +86,6 @@ class TfrmKestrin : public ui::Form {
 
   Win32FileSystem fs_;
   ResultTable table_;              // the list's rows: the list view only shows them
-  RenamePlatform renamePlatform_;  // learned by the first rename, for the life of the program
   // True while a scan runs. The scan lets the window handle its messages, and the lock can be got
   // round (a control that had the focus is disabled, so the focus lands on the form, where Ctrl+A
   // still reaches the list): while this is set no handler enables a button or starts a command.

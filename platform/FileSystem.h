@@ -65,6 +65,11 @@ inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kCallNotImplemented = 120;
 inline constexpr std::uint32_t kInvalidName = 123;
 inline constexpr std::uint32_t kAlreadyExists = 183;
+// Codes of our own, for refusals no system call gives; bit 29 marks an application's code, which
+// the system never uses.
+inline constexpr std::uint32_t kNotTheListedEntry = 0x2000'0001;  // the path now names another entry
+inline constexpr std::uint32_t kLinkNotReached = 0x2000'0002;     // opening the link reached its target
+inline constexpr std::uint32_t kNotConfirmed = 0x2000'0003;       // whether it is the listed entry is unknown
 }  // namespace err
 
 // What a volume tells about itself.
@@ -88,6 +93,10 @@ struct FindData {
   // the ID may be the link's own or its target's; callers use it for ordinary folders only.
   std::uint64_t fileId = 0;
 };
+
+// File systems and redirectors that keep no file IDs give 0 or all ones for every entry: such an
+// ID tells nothing about which entry it is, and matches nothing.
+inline bool IsUsableFileId(std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; }
 
 // Identifies a folder on its volume, for noticing that a walk has come back to it.
 struct FolderId {
@@ -149,17 +158,44 @@ class DirectorySearch {
   virtual std::optional<WideString> finalPath() const = 0;
 };
 
-// An entry opened for reading and writing its timestamps; destroying it closes the handle.
-class TimestampFile {
- public:
-  TimestampFile() = default;
-  TimestampFile(const TimestampFile&) = delete;
-  TimestampFile& operator=(const TimestampFile&) = delete;
-  virtual ~TimestampFile() = default;
+// What an open entry is: its file ID on its volume (0 where the volume keeps none) and its
+// attributes, both read through the handle.
+struct EntryIdentity {
+  std::uint64_t fileId = 0;
+  std::uint32_t attributes = 0;
+};
 
+// What a command opens an entry for; each asks only the access its calls need.
+enum class EntryAccess : std::uint8_t {
+  Times,   // reading and writing its times: read and write access, sharing write only
+  Change,  // renaming or deleting it: delete access, sharing everything
+  // A folder's own times, read and set back around renames in it: attribute access only, sharing
+  // everything, so that nobody is kept from the folder or the entries in it.
+  FolderTimes,
+};
+
+// An entry opened by its exact path without following a link at its end; every command acts
+// through it, so what it changes is the entry it looked at. Destroying it closes the handle (and
+// deletes the entry once marked).
+class OpenedEntry {
+ public:
+  OpenedEntry() = default;
+  OpenedEntry(const OpenedEntry&) = delete;
+  OpenedEntry& operator=(const OpenedEntry&) = delete;
+  virtual ~OpenedEntry() = default;
+
+  virtual const EntryIdentity& identity() const = 0;
+  // The path the system gives the open entry (see DirectorySearch::finalPath); nothing where it
+  // cannot tell.
+  virtual std::optional<WideString> finalPath() const = 0;
   // GetFileTime and SetFileTime, the three times in their Win32 order.
   virtual CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) = 0;
   virtual CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) = 0;
+  // Gives the entry the full path `newPath` (extended-length form, same volume), never replacing
+  // an entry that is already there.
+  virtual CallResult renameTo(WideView newPath) = 0;
+  // Marks the entry to be deleted when it is closed.
+  virtual CallResult markForDeletion() = 0;
 };
 
 // How the user's locale writes dates and numbers.
@@ -169,9 +205,6 @@ struct FormatSettings {
   std::string timeSeparator = ":";
   char decimalSeparator = '.';
 };
-
-inline constexpr std::uint32_t kPlatformWin32Nt = 2;
-inline constexpr std::uint32_t kMoveFileCopyAllowed = 2;
 
 class FileSystem {
  public:
@@ -202,21 +235,9 @@ class FileSystem {
   // GetTickCount: milliseconds since start-up, wrapping at 2^32.
   virtual std::uint32_t tickCount() = 0;
 
-  // CreateFileW with read and write access, sharing write only, on an existing entry.
-  virtual Opened<TimestampFile> openForTimestamps(WideView path) = 0;
-  // CreateFileW of an existing folder with FILE_READ_ATTRIBUTES and FILE_WRITE_ATTRIBUTES and
-  // backup semantics, sharing everything: for reading a folder's own times and setting them back,
-  // without keeping anyone else from the folder.
-  virtual Opened<TimestampFile> openFolderForTimes(WideView path) = 0;
-
-  // MoveFileW.
-  virtual CallResult moveFile(WideView from, WideView to) = 0;
-  // MoveFileExW; the error kCallNotImplemented marks a platform without it.
-  virtual CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) = 0;
-  // DeleteFileW.
-  virtual CallResult deleteFile(WideView path) = 0;
-  // GetVersionEx's dwPlatformId.
-  virtual std::uint32_t platformId() = 0;
+  // The existing entry at `path` (exact, extended-length form), opened for `access` as itself: a
+  // link at its end is not followed, and a folder opens like a file.
+  virtual Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) = 0;
 
   // WideCharToMultiByte in the ANSI code page with no best-fit mapping: a character without an
   // exact ANSI form becomes the default character "?".

@@ -120,10 +120,9 @@ class HandleSearch final : public DirectorySearch {
     AssignWide(data.name, info->FileName, info->FileNameLength / sizeof(wchar_t));
     AssignWide(data.shortName, info->ShortName, static_cast<std::size_t>(info->ShortNameLength) / sizeof(wchar_t));
     data.fileId = static_cast<std::uint64_t>(info->FileId.QuadPart);
-    current_ = info->NextEntryOffset
-                   ? reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(info) +
-                                                                    info->NextEntryOffset)
-                   : nullptr;
+    current_ = info->NextEntryOffset ? reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                                           reinterpret_cast<const char*>(info) + info->NextEntryOffset)
+                                     : nullptr;
     return true;
   }
 
@@ -164,9 +163,13 @@ class HandleSearch final : public DirectorySearch {
   const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;
 };
 
-class Win32TimestampFile final : public TimestampFile {
+class Win32OpenedEntry final : public OpenedEntry {
  public:
-  explicit Win32TimestampFile(FileHandle handle) : handle_(std::move(handle)) {}
+  Win32OpenedEntry(FileHandle handle, EntryIdentity identity) : handle_(std::move(handle)), identity_(identity) {}
+
+  const EntryIdentity& identity() const override { return identity_; }
+  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get()); }
+
   CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
     FILETIME c, a, w;
     const CallResult result = Checked(GetFileTime(handle_.get(), &c, &a, &w));
@@ -181,8 +184,31 @@ class Win32TimestampFile final : public TimestampFile {
     return Checked(SetFileTime(handle_.get(), &c, &a, &w));
   }
 
+  CallResult renameTo(WideView newPath) override {
+    // The rename record takes the name as the kernel does, in its own form ("\??\C:\..."):
+    // Windows hands it on unchanged, and a bare name would be taken against the process's current
+    // folder under Wine (measured). FileRenameInfoEx would say "no replacing" in flags, but Wine
+    // does not know it; FileRenameInfo's ReplaceIfExists does the same.
+    WideString name(newPath);
+    if (name.starts_with(u"\\\\?\\")) name[1] = u'?';
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+    auto record = std::unique_ptr<std::uint64_t[]>(new std::uint64_t[(bytes + 7) / 8]());
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.get());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
+    return Checked(SetFileInformationByHandle(handle_.get(), FileRenameInfo, info, static_cast<DWORD>(bytes)));
+  }
+
+  CallResult markForDeletion() override {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return Checked(SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition));
+  }
+
  private:
   FileHandle handle_;
+  EntryIdentity identity_;
 };
 
 std::string LocaleText(LCTYPE type, FileSystem& fs) {
@@ -283,43 +309,25 @@ SystemTime Win32FileSystem::localTime() {
 
 std::uint32_t Win32FileSystem::tickCount() { return GetTickCount(); }
 
-Opened<TimestampFile> Win32FileSystem::openForTimestamps(WideView path) {
+Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access) {
+  // The times keep the access and sharing the repair has always asked: a file another program
+  // writes to is still re-dated, one it only reads is left alone. A rename or deletion asks for
+  // delete access alone and shares everything, as the move and delete calls do.
+  // A folder's own times are read and set back through attribute access alone.
+  const bool times = access == EntryAccess::Times;
+  const DWORD desired = times                                  ? GENERIC_READ | GENERIC_WRITE
+                        : access == EntryAccess::FolderTimes ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES
+                                                               : DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+  const DWORD share = times ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   // The path outlives the error's capture: freeing it in between could change the last error.
   const WideString terminated(path);
-  FileHandle handle(
-      CreateFileW(Arg(terminated), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!handle) return Opened<TimestampFile>::Failure(GetLastError());
-  return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
-}
-
-Opened<TimestampFile> Win32FileSystem::openFolderForTimes(WideView path) {
-  // The path outlives the error's capture: freeing it in between could change the last error.
-  const WideString terminated(path);
-  FileHandle handle(CreateFileW(Arg(terminated), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle) return Opened<TimestampFile>::Failure(GetLastError());
-  return Opened<TimestampFile>{std::make_unique<Win32TimestampFile>(std::move(handle))};
-}
-
-CallResult Win32FileSystem::moveFile(WideView from, WideView to) {
-  return Checked(MoveFileW(Arg(Terminated(from)), Arg(Terminated(to))));
-}
-
-CallResult Win32FileSystem::moveFileEx(WideView from, WideView to, std::uint32_t flags) {
-  return Checked(MoveFileExW(Arg(Terminated(from)), Arg(Terminated(to)), flags));
-}
-
-CallResult Win32FileSystem::deleteFile(WideView path) { return Checked(DeleteFileW(Arg(Terminated(path)))); }
-
-std::uint32_t Win32FileSystem::platformId() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return 0;
-#pragma GCC diagnostic pop
-  return info.dwPlatformId;
+  FileHandle handle(CreateFileW(Arg(terminated), desired, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return Opened<OpenedEntry>::Failure(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return Opened<OpenedEntry>::Failure(GetLastError());
+  const EntryIdentity identity{(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, info.dwFileAttributes};
+  return Opened<OpenedEntry>{std::make_unique<Win32OpenedEntry>(std::move(handle), identity)};
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {

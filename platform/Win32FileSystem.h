@@ -21,12 +21,7 @@ class Win32FileSystem final : public FileSystem {
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override;
   std::uint32_t tickCount() override;
-  Opened<TimestampFile> openForTimestamps(WideView path) override;
-  Opened<TimestampFile> openFolderForTimes(WideView path) override;
-  CallResult moveFile(WideView from, WideView to) override;
-  CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
-  CallResult deleteFile(WideView path) override;
-  std::uint32_t platformId() override;
+  Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }

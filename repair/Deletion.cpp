@@ -1,25 +1,32 @@
 #include "repair/Deletion.h"
 
-#include <cstdint>
-
-#include "lib/ErrorText.h"
-#include "lib/ExtendedPath.h"
+#include "repair/ListedEntry.h"
+#include "scan/FailureText.h"
 
 namespace kestrin {
 
 std::vector<std::size_t> DeleteSelectedEntries(ResultTable& table, const std::vector<std::size_t>& selectedRows,
                                                FileSystem& fs, SystemMessages& messages) {
+  ListedEntryOpener opener(fs, table);
   std::vector<std::size_t> deleted;
   for (const std::size_t row : selectedRows) {
     if (row >= table.size()) break;
-    // The exact path, not the row's ANSI texts: a name with characters outside the code page, or a
-    // path past 260 characters, addresses its entry only this way.
-    const CallResult result = fs.deleteFile(ExtendedLengthPath(table.exactPath(row)));
+    CallResult result = CallResult::Success();
+    {
+      Opened<OpenedEntry> entry = opener.open(row, EntryAccess::Change);
+      if (!entry) {
+        result = CallResult::Failure(entry.error);
+      } else if (entry->identity().attributes & attr::kDirectory) {
+        // Folders are refused as the file deletion call refuses them.
+        result = CallResult::Failure(err::kAccessDenied);
+      } else {
+        result = entry->markForDeletion();
+      }
+    }  // closed here: a marked entry is gone once its handle is
     if (result) {
       deleted.push_back(row);
     } else {
-      // GetLastError values pass to ErrorText as they come: one with the top bit set arrives negative.
-      table.extendNotes(row, ErrorText(static_cast<std::int32_t>(result.error()), messages), fs);
+      table.extendNotes(row, FailureText(result.error(), messages), fs);
     }
   }
   table.removeRows(deleted);

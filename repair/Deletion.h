@@ -11,11 +11,12 @@
 namespace kestrin {
 
 // Deletes the entry of each row in `selectedRows` (ascending row indices of `table`), one after the
-// other from the top, with the file deletion call on the row's exact path in its extended-length
-// form. A row whose entry was deleted leaves the table; a row whose deletion failed stays, and the
-// error text of the failure is added to its Notes. Folder rows are handled like files (the call
-// refuses them), no attribute is changed first, and nothing goes to a recycle bin. Rows that are
-// not selected are never touched.
+// other from the top: the entry is opened by the row's exact path in its extended-length form, as
+// itself, and marked for deletion through that handle once it shows it is the entry the row lists.
+// A row whose entry was deleted leaves the table; a row whose deletion failed or was refused stays,
+// and the text of the failure is added to its Notes. Folder rows are refused with the code the file
+// deletion call gives them, no attribute is changed first, and nothing goes to a recycle bin. Rows
+// that are not selected are never touched.
 //
 // Gives the rows that left the table, ascending, as indices from before the removal; the table
 // has been compacted in one pass.

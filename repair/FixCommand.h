@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/RenameEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemMessages.h"
 #include "scan/ResultTable.h"
@@ -17,20 +16,21 @@ struct FixOptions {
   bool checkLastAccess = true;  // "Check Last Access Date"
 };
 
-// What the fix reaches the system through. The rename platform outlives the command.
+// What the fix reaches the system through.
 struct FixServices {
   FileSystem& fs;
   SystemMessages& messages;
-  RenamePlatform& renamePlatform;
 };
 
 // Fixes the rows at `selected` (ascending indices of `table`) on the volume whose facts the caller
-// has just probed: each file's times are rebuilt and written, then each entry's name is repaired.
-// A row is fixed when its times were written, unless a name repair applied, whose outcome then
-// decides. A failed call extends its row's Notes with the error text of its code. The fixed rows
-// leave the table in one pass; they are returned as indices from before the command. Rows that
-// were not selected are not touched. The folders the command renames entries in keep their own
-// times (FolderTimesKeeper).
+// has just probed: each file's times are rebuilt and written, then each entry's name is repaired,
+// each through a handle that shows the entry is the one the row lists (else nothing is done to it
+// and its Notes say so). A row is fixed only when everything it was listed for is repaired: its
+// stamps written (a folder's never are), and its name repaired where it was listed for its name.
+// A failed call extends its row's Notes with the error text of its code; a row that stays shows
+// the name its entry has now. The fixed rows leave the table in one pass; they are returned as
+// indices from before the command. Rows that were not selected are not touched. The folders the
+// command renames entries in keep their own times (FolderTimesKeeper).
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
                                          const FixOptions& options);

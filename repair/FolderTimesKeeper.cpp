@@ -11,7 +11,7 @@ const FolderTimes* FolderTimesKeeper::aboutToRename(WideView folder) {
   Kept& kept = kept_.emplace_back();
   kept.times.folder = WideString(folder);
   // A folder that cannot be opened or read is still remembered, so that it is tried only once.
-  Opened<TimestampFile> opened = fs_.openFolderForTimes(folder);
+  Opened<OpenedEntry> opened = fs_.openEntry(folder, EntryAccess::FolderTimes);
   if (!opened) return nullptr;
   if (!opened->getTimes(kept.times.creation, kept.times.lastAccess, kept.times.lastWrite)) return nullptr;
   kept.handle = std::move(opened.object);

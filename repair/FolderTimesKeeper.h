@@ -43,7 +43,7 @@ class FolderTimesKeeper {
  private:
   struct Kept {
     FolderTimes times;
-    std::unique_ptr<TimestampFile> handle;  // null when the times could not be read
+    std::unique_ptr<OpenedEntry> handle;  // null when the times could not be read
   };
 
   void setBack(Kept& kept);

@@ -15,9 +15,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
-  const bool unicode = IsUnicodeName(ansiName);
-  if (!unicode && HasInvalidChars(ansiName, NameCharSet)) return NameRepairKind::Clean;
-  if (unicode && flagUnicode) return NameRepairKind::ShortName;
+  if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
+  if (HasInvalidChars(ansiName, NameCharSet)) return NameRepairKind::Clean;
   if (!(facts.flags & kCasePreservedNames) && !KeepChars(ansiName, LowercaseLetterSet, false, "", true).empty()) {
     return NameRepairKind::UpperCase;
   }
@@ -50,19 +49,18 @@ WideString UpperCasedName(WideView name) {
   return upper;
 }
 
-NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
-                       WideView shortName, bool flagUnicode, const VolumeFacts& facts) {
+NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
+                       WideView shortName) {
   NameOutcome outcome;
-  outcome.kind = ChooseNameRepair(name, fs.toAnsi(name), flagUnicode, facts);
-  // The one rename of the cleaning, the capitals and the openable name.
+  outcome.kind = kind;
+  // The one rename of the cleaning, the capitals and the openable name, through the entry's handle.
   auto renameTo = [&](WideString newName, bool noteFailure) {
     if (newName.empty()) {
       // Nothing is left of the name: there is nothing to rename to.
       outcome.errors.push_back(err::kInvalidName);
       return;
     }
-    const CallResult moved =
-        RenameEntry(fs, renamePlatform, WideString(folder) + WideString(name), WideString(folder) + newName);
+    const CallResult moved = entry.renameTo(WideString(folder) + newName);
     outcome.renamed = static_cast<bool>(moved);
     if (moved) {
       outcome.nameNow = std::move(newName);
@@ -79,7 +77,7 @@ NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView 
     case NameRepairKind::ShortName: {
       // Without a short name there is nothing to move to: the row stays, with nothing to note.
       if (shortName.empty()) break;
-      ShortNameMoveOutcome moved = MoveToShortName(fs, folder, name, shortName);
+      ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName);
       outcome.renamed = moved.moved;
       outcome.errors = std::move(moved.errors);
       outcome.nameNow = std::move(moved.nameNow);

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "lib/RenameEntry.h"
 #include "platform/FileSystem.h"
 
 namespace kestrin {
@@ -19,7 +18,9 @@ enum class NameRepairKind {
 };
 
 // The repair a name gets, judged on its ANSI form; the first that applies is the only one. A name
-// with "?" is never cleaned, and a cleaned name is not also made capitals.
+// with characters the code page lacks goes to its short name when the option asks for it, and is
+// otherwise cleaned like any other (its other characters stay as they are); a cleaned name is not
+// also made capitals.
 NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
 // The same, and where none of those applies, the rename of a name that does not open as itself
 // (`name` is the exact name, `ansiName` its ANSI form). The new name of a cleaning or of capitals
@@ -40,12 +41,13 @@ struct NameOutcome {
   std::optional<WideString> nameNow;  // the entry's name when it changed, repaired or not
 };
 
-// Chooses and runs the repair for the entry `name` (exact) of `folder` (exact, extended-length
-// form, ending in a backslash), whose short name is `shortName`. A cleaned name and capitals are
-// made openable (OpenableName) before the one rename; a new name that is empty renames nothing
-// and fails with kInvalidName. A failed capitals rename is not noted, unless the rename was also
-// to make the name openable.
-NameOutcome RepairName(FileSystem& fs, RenamePlatform& renamePlatform, WideView folder, WideView name,
-                       WideView shortName, bool flagUnicode, const VolumeFacts& facts);
+// Runs the repair `kind` on the open entry `entry`, named `name` (exact) in `folder` (exact,
+// extended-length form, ending in a backslash), whose short name is `shortName`; every rename goes
+// through the one handle and replaces nothing. A cleaned name and capitals are made openable
+// (OpenableName) before the one rename; a new name that is empty renames nothing and fails with
+// kInvalidName. A failed capitals rename is not noted, unless the rename was also to make the name
+// openable.
+NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
+                       WideView shortName);
 
 }  // namespace kestrin

@@ -20,22 +20,22 @@ WideString TemporaryName(std::uint32_t seed, unsigned attempt) {
   return name;
 }
 
-ShortNameMoveOutcome MoveToShortName(FileSystem& fs, WideView folder, WideView name, WideView shortName) {
+ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name,
+                                     WideView shortName) {
   const WideString original = WideString(folder) + WideString(name);
   const std::uint32_t seed = fs.tickCount();
   WideString temporaryName;
   CallResult away = CallResult::Failure(0);
   for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     temporaryName = TemporaryName(seed, attempt);
-    away = fs.moveFile(original, WideString(folder) + temporaryName);
+    away = entry.renameTo(WideString(folder) + temporaryName);
     if (away || !IsNameTaken(away.error())) break;
   }
   if (!away) return {false, {away.error()}, std::nullopt};
 
-  const WideString temporary = WideString(folder) + temporaryName;
-  const CallResult there = fs.moveFile(temporary, WideString(folder) + WideString(shortName));
+  const CallResult there = entry.renameTo(WideString(folder) + WideString(shortName));
   if (there) return {true, {}, WideString(shortName)};
-  const CallResult back = fs.moveFile(temporary, original);
+  const CallResult back = entry.renameTo(original);
   if (back) return {false, {there.error()}, std::nullopt};
   return {false, {there.error(), back.error()}, temporaryName};
 }

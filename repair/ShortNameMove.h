@@ -17,12 +17,13 @@ struct ShortNameMoveOutcome {
   std::optional<WideString> nameNow;
 };
 
-// Moves the entry `name` of `folder` (exact, extended-length form, ending in a backslash) to its
-// `shortName`. A move straight to the short name renames nothing where the short name is an alias
-// of the same entry (Wine answers success and the long name stays), so the entry goes first to a
-// temporary name of its folder, which frees the alias, and then to the short name; when that fails
-// it goes back to its own name. No move replaces an entry that is already there.
-ShortNameMoveOutcome MoveToShortName(FileSystem& fs, WideView folder, WideView name, WideView shortName);
+// Moves the open entry `entry`, named `name` in `folder` (exact, extended-length form, ending in a
+// backslash), to its `shortName`, every move through the one handle. A move straight to the short name renames nothing
+// where the short name is an alias of the same entry (Wine answers success and the long name stays), so the entry goes
+// first to a temporary name of its folder, which frees the alias, and then to the short name; when that fails it goes
+// back to its own name. No move replaces an entry that is already there.
+ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name,
+                                     WideView shortName);
 
 // The temporary name of attempt `attempt`, made unique to the command by `seed`.
 WideString TemporaryName(std::uint32_t seed, unsigned attempt);

@@ -48,16 +48,14 @@ std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read
   return rebuilt;
 }
 
-TimestampOutcome RepairTimestamps(FileSystem& fs, WideView path, bool checkLastAccess) {
-  const Opened<TimestampFile> file = fs.openForTimestamps(path);
-  if (!file) return {false, file.error};
+TimestampOutcome RepairTimestamps(FileSystem& fs, OpenedEntry& file, bool checkLastAccess) {
   StampTriple read;
-  if (const CallResult got = file->getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
+  if (const CallResult got = file.getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
     return {false, got.error()};
   }
   const std::optional<StampTriple> rebuilt = RebuiltStamps(fs, read, checkLastAccess, fs.localTime());
   if (!rebuilt) return {};
-  if (const CallResult set = file->setTimes(rebuilt->creation, rebuilt->lastAccess, rebuilt->lastWrite); !set) {
+  if (const CallResult set = file.setTimes(rebuilt->creation, rebuilt->lastAccess, rebuilt->lastWrite); !set) {
     return {false, set.error()};
   }
   return {true, std::nullopt};

@@ -30,8 +30,8 @@ struct TimestampOutcome {
   std::optional<std::uint32_t> error;  // the code of the call that failed: the open, the read or the write
 };
 
-// Opens the entry at `path` (exact, extended-length form) for reading and writing with write sharing
-// only, reads its times and writes the rebuilt ones. The handle is closed before this returns.
-TimestampOutcome RepairTimestamps(FileSystem& fs, WideView path, bool checkLastAccess);
+// Reads the times of `entry` (opened for EntryAccess::Times) and writes the rebuilt ones through
+// the same handle: a link's own times, never its target's.
+TimestampOutcome RepairTimestamps(FileSystem& fs, OpenedEntry& entry, bool checkLastAccess);
 
 }  // namespace kestrin

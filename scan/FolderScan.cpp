@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +23,7 @@ struct FolderIdHash {
 
 bool IsDotEntry(WideView name) { return name == u"." || name == u".."; }
 
-// File systems and redirectors that keep no file IDs give 0 or all ones for every entry: such an
-// ID tells nothing about which folder it is.
+// A folder ID made of file IDs that tell nothing (see IsUsableFileId) tells nothing either.
 bool IsUsable(const FolderId& id) {
   constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
   const bool none = id.fileHigh == 0 && id.fileLow == 0;
@@ -97,14 +97,18 @@ class Scan {
       if (!Listed(search)) observer_.folderNotRead(root_ + head.folder.exact, search.error);
       return;
     }
-    // An ordinary folder's identity comes with its parent's listing, which costs nothing. The
-    // scanned folder and links are asked, as a link's listing ID may be the link's own.
-    std::optional<FolderId> id;
-    if (head.isLink || head.parent == kNoFolder) {
-      id = search->folderId();
-      if (head.isLink && leadsBack(head, *search, id)) return;
-    } else {
-      id = FolderId{head.volume, 0, head.listedId};
+    // The folder is asked who it is through the handle it is listed by. An ordinary folder must be
+    // the one its parent listed: one replaced since, or a name that leads to another (Wine shows
+    // two Linux names that are not UTF-8 as one name, which opens one of them), is not read. A
+    // link's listing ID may be the link's own, so only the cycle guard looks at a link.
+    std::optional<FolderId> id = search->folderId();
+    if (head.isLink) {
+      if (leadsBack(head, *search, id)) return;
+    } else if (head.parent != kNoFolder && IsUsableFileId(head.listedId)) {
+      if (!id || id->fileHigh != 0 || id->fileLow != head.listedId) {
+        observer_.folderNotRead(root_ + head.folder.exact, err::kNotTheListedEntry);
+        return;
+      }
     }
     const std::uint32_t index = remember(head, id);
     const std::uint64_t volume = id ? id->volume : head.volume;
@@ -197,8 +201,13 @@ class Scan {
     const bool isFolder = (data_.attributes & attr::kDirectory) != 0;
     const bool isDot = IsDotEntry(data_.name);
     const AnsiString name = fs_.toAnsi(data_.name);
+    const bool severalNames = HoldsPathSeparator(data_.name);
 
-    if (isFolder && !isDot && options_.searchSubfolders) {
+    // A name holding a separator is listed but never joined into a path: a folder so named is not
+    // read, and says so.
+    if (isFolder && !isDot && options_.searchSubfolders && severalNames) {
+      observer_.folderNotRead(root_ + head.exact + data_.name + u"\\", err::kInvalidName);
+    } else if (isFolder && !isDot && options_.searchSubfolders) {
       subfolders.push_back(PendingFolder{ResultFolder{head.exact + data_.name + u"\\", head.ansi + name + "\\"},
                                          headIndex, volume, data_.fileId,
                                          (data_.attributes & attr::kReparsePoint) != 0});
@@ -214,7 +223,7 @@ class Scan {
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||
                         !IsValidStamp(accessed, options_.checkLastAccess, currentYear_) ||
                         (options_.flagUnicode && IsUnicodeName(name)) || badChars || endsWithBlankOrDot || deviceName ||
-                        tooLong;
+                        tooLong || severalNames;
     if (!listed) return;
 
     std::uint8_t marks = 0;
@@ -225,6 +234,7 @@ class Scan {
     if (tooLong) marks |= ResultRow::kTooLong;
     if (endsWithBlankOrDot) marks |= ResultRow::kEndsWithBlankOrDot;
     if (deviceName) marks |= ResultRow::kDeviceName;
+    if (severalNames) marks |= ResultRow::kSeveralNames;
     if (!headIndex_) headIndex_ = table_.addFolder(head);
     table_.add(ResultRow(*headIndex_, data_, marks));
     observer_.rowAdded(table_.size() - 1);
@@ -268,6 +278,15 @@ std::optional<WideString> ScanRoot(FileSystem& fs, WideView folderText) {
 }
 
 }  // namespace
+
+AnsiString FoldersNotReadText(std::size_t foldersNotRead) {
+  return std::to_string(foldersNotRead) + (foldersNotRead == 1 ? " folder" : " folders") + " could not be read.";
+}
+
+AnsiString NothingListedMessage(std::size_t foldersNotRead) {
+  if (foldersNotRead == 0) return kNoProblemsMessage;
+  return "No problems were detected in the folders that could be read; " + FoldersNotReadText(foldersNotRead);
+}
 
 WideString SearchPattern(WideView folderPath) { return ExtendedLengthPath(folderPath) + u"*.*"; }
 

@@ -19,6 +19,11 @@ struct ScanOptions {
 inline constexpr const char* kInvalidFolderMessage = "The specified folder name is not valid, or is not available";
 inline constexpr const char* kNoProblemsMessage = "No problems were detected!";
 
+// What a scan that listed nothing says when some folders could not be read: never a clean result.
+AnsiString NothingListedMessage(std::size_t foldersNotRead);
+// How many folders could not be read, as a sentence.
+AnsiString FoldersNotReadText(std::size_t foldersNotRead);
+
 // What a front end hears while a scan runs. Every call comes from inside ScanFolder.
 class ScanObserver {
  public:

@@ -39,6 +39,7 @@ ResultRow::ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t ma
       lastWrite_(data.lastWrite),
       creation_(data.creation),
       lastAccess_(data.lastAccess),
+      fileId_(data.fileId),
       marks_(marks),
       names_(PackNames(data.name, data.shortName)) {}
 
@@ -53,7 +54,8 @@ void ResultRow::rename(WideView name) { names_ = PackNames(name, shortName()); }
 
 std::size_t ResultRow::heapBytes() const {
   std::size_t bytes = HeapBlock((name().size() + shortName().size() + 2) * sizeof(char16_t));
-  if (notes_) bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
+  if (notes_)
+    bytes += HeapBlock(sizeof(std::string)) + (notes_->capacity() > 15 ? HeapBlock(notes_->capacity() + 1) : 0);
   return bytes;
 }
 
@@ -157,9 +159,9 @@ AnsiString AttributeLetters(std::uint32_t attributes) {
   static constexpr struct {
     char letter;
     std::uint32_t bit;
-  } kLetters[] = {{'A', attr::kArchive},   {'C', attr::kCompressed}, {'E', attr::kEncrypted},
-                  {'O', attr::kOffline},   {'T', attr::kTemporary},  {'D', attr::kDirectory},
-                  {'S', attr::kSystem},    {'H', attr::kHidden},     {'R', attr::kReadOnly}};
+  } kLetters[] = {{'A', attr::kArchive}, {'C', attr::kCompressed}, {'E', attr::kEncrypted},
+                  {'O', attr::kOffline}, {'T', attr::kTemporary},  {'D', attr::kDirectory},
+                  {'S', attr::kSystem},  {'H', attr::kHidden},     {'R', attr::kReadOnly}};
   AnsiString letters;
   for (const auto& [letter, bit] : kLetters) {
     if (attributes & bit) letters += letter;
@@ -174,6 +176,7 @@ AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength) {
     notes += note;
   };
   if (marks & ResultRow::kBadChars) add(kBadCharsNote);
+  if (marks & ResultRow::kSeveralNames) add(kSeveralNamesNote);
   if (marks & ResultRow::kEndsWithBlankOrDot) add(kEndsWithBlankOrDotNote);
   if (marks & ResultRow::kDeviceName) add(kDeviceNameNote);
   if (marks & ResultRow::kTooLong) add("Name is more than " + std::to_string(maxComponentLength) + " characters long.");

@@ -38,6 +38,7 @@ struct ResultFolder {
 inline constexpr const char* kBadCharsNote = "Invalid or invisible characters in name.";
 inline constexpr const char* kEndsWithBlankOrDotNote = "Name ends with a blank or a dot.";
 inline constexpr const char* kDeviceNameNote = "Name is reserved for a device.";
+inline constexpr const char* kSeveralNamesNote = "Name holds a character Windows does not allow.";
 
 class ResultRow {
  public:
@@ -50,6 +51,7 @@ class ResultRow {
     kTooLong = 1 << 4,             // the name breaks the length rule
     kEndsWithBlankOrDot = 1 << 5,  // a plain path would drop the name's last characters
     kDeviceName = 1 << 6,          // a plain path would name a device
+    kSeveralNames = 1 << 7,        // the name holds a backslash or a slash: no path can address it
   };
 
   ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks);
@@ -62,6 +64,8 @@ class ResultRow {
   FileTime lastAccess() const { return lastAccess_; }
   std::uint32_t sizeHigh() const { return sizeHigh_; }
   std::uint32_t sizeLow() const { return sizeLow_; }
+  // The entry's file ID as the scan listed it: the identity a command confirms before it acts.
+  std::uint64_t fileId() const { return fileId_; }
   bool has(Mark mark) const { return (marks_ & mark) != 0; }
   std::uint8_t marks() const { return marks_; }
   // The entry's exact name, and its short name (empty when it has none).
@@ -84,6 +88,7 @@ class ResultRow {
   FileTime lastWrite_;
   FileTime creation_;
   FileTime lastAccess_;
+  std::uint64_t fileId_;
   std::uint8_t marks_;
   std::unique_ptr<char16_t[]> names_;  // the name, NUL, the short name, NUL
   std::unique_ptr<std::string> notes_;
@@ -138,8 +143,9 @@ class ResultTable {
 // The Attributes column: one letter per set bit, in the order A C E O T D S H R.
 AnsiString AttributeLetters(std::uint32_t attributes);
 
-// The Notes the scan gives a row with `marks` (ResultRow::Mark): the character note, the notes of
-// names Windows does not open as themselves, the length note, joined by two blanks.
+// The Notes the scan gives a row with `marks` (ResultRow::Mark): the character note, the note of a
+// name holding a path separator, the notes of names Windows does not open as themselves, the
+// length note, joined by two blanks.
 AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength);
 
 }  // namespace kestrin

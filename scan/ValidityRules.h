@@ -30,6 +30,11 @@ bool HasInvalidChars(std::string_view name, const CharSet& set);
 // The rule of names that Windows' ordinary path handling does not open as themselves
 // (OpensAsItself and its two parts) is lib/OpenableName.h, which the name repair shares.
 
+// Whether the exact name holds a backslash or a slash. Windows never makes such a name, but a
+// file system can show one (Wine passes a Linux name's backslash through): joined into a path it
+// would address another entry, so nothing is done by it.
+inline bool HoldsPathSeparator(WideView exactName) { return exactName.find_first_of(u"\\/") != WideView::npos; }
+
 // Whether the ANSI form of a name marks characters that the code page lacks ("?").
 inline bool IsUnicodeName(std::string_view ansiName) { return ansiName.find('?') != std::string_view::npos; }
 

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "lib/Csv.h"
-#include "lib/ErrorText.h"
-#include "lib/RenameEntry.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
 #include "repair/FixCommand.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 
@@ -45,13 +44,19 @@ constexpr const char* kUsage =
     "dates; where they cannot be set back, it keeps the date of the fix, and no row fails for that.\r\n"
     "\r\n"
     "Each folder that cannot be read is named on standard error (\"Could not read FOLDER: reason\"):\r\n"
-    "nothing in it or below it is in the report.\r\n"
+    "nothing in it or below it is in the report. At the end, standard error says how many folders\r\n"
+    "could not be read (\"N folders could not be read.\").\r\n"
     "\r\n"
-    "Exit status: 0 when no problems were detected, 1 when entries were listed,\r\n"
-    "2 when the folder is not usable (its volume does not answer, or it cannot be read)\r\n"
-    "or the arguments are wrong.\r\n"
-    "With --fix: \"Fixed N of M listed entries.\" on standard error, and exit status 0 when\r\n"
-    "no row remains, 1 when rows remain, 2 as above.\r\n";
+    "Exit status:\r\n"
+    "  0  no problems were detected, and every folder could be read\r\n"
+    "  1  entries were listed\r\n"
+    "  2  the folder is not usable (its volume does not answer, or it cannot be read),\r\n"
+    "     or the arguments are wrong\r\n"
+    "  4  nothing was listed, but some folders could not be read: the report is not whole\r\n"
+    "With --fix: \"Fixed N of M listed entries.\" on standard error (an entry counts as fixed only\r\n"
+    "when everything it was listed for was repaired), and exit status 0 when no row remains and\r\n"
+    "every folder could be read, 1 when rows remain, 4 when no row remains but some folders could\r\n"
+    "not be read, 2 as above.\r\n";
 
 void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -62,11 +67,15 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
   explicit UnreadFolderReport(kestrin::FileSystem& fs) : fs_(fs) {}
 
   void folderNotRead(const kestrin::WideString& path, std::uint32_t error) override {
-    const std::string reason = kestrin::ErrorText(static_cast<std::int32_t>(error), messages_);
+    const std::string reason = kestrin::FailureText(error, messages_);
     Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + kestrin::ToUtf8(fs_.fromAnsi(reason)) + "\r\n");
+    ++count_;
   }
 
+  std::size_t count() const { return count_; }
+
  private:
+  std::size_t count_ = 0;
   kestrin::FileSystem& fs_;
   kestrin::Win32SystemMessages messages_;
 };
@@ -80,8 +89,7 @@ std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTa
   std::vector<std::size_t> all(table.size());
   std::iota(all.begin(), all.end(), std::size_t{0});
   kestrin::Win32SystemMessages messages;
-  kestrin::RenamePlatform renamePlatform;  // one run, one platform
-  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, renamePlatform}, table, all, *facts,
+  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages}, table, all, *facts,
                                   kestrin::FixOptions{options.flagUnicode, options.checkLastAccess})
       .size();
 }
@@ -151,13 +159,20 @@ int wmain(int argc, wchar_t** argv) {
     out += kestrin::CsvRecord(fields);
   }
   Write(stdout, out);
+  // A partial read is never a clean result: a script testing the status must not take the tree
+  // for clean when folders of it went unread.
+  constexpr int kPartialReport = 4;
+  const std::size_t notRead = report.count();
   if (fix) {
     Write(stderr, "Fixed " + std::to_string(fixed) + " of " + std::to_string(listed) + " listed entries.\r\n");
-    return table.empty() ? 0 : 1;
+    if (notRead > 0) Write(stderr, kestrin::FoldersNotReadText(notRead) + "\r\n");
+    if (!table.empty()) return 1;
+    return notRead > 0 ? kPartialReport : 0;
   }
   if (outcome == kestrin::ScanOutcome::NoProblems) {
-    Write(stderr, std::string(kestrin::kNoProblemsMessage) + "\r\n");
-    return 0;
+    Write(stderr, kestrin::NothingListedMessage(notRead) + "\r\n");
+    return notRead > 0 ? kPartialReport : 0;
   }
+  if (notRead > 0) Write(stderr, kestrin::FoldersNotReadText(notRead) + "\r\n");
   return 1;
 }

@@ -67,7 +67,6 @@ double BareCalls(const std::vector<std::wstring>& paths) {
 double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
   kestrin::Win32FileSystem fs;
   kestrin::Win32SystemMessages messages;
-  kestrin::RenamePlatform renamePlatform;
   kestrin::ResultTable table;
   kestrin::ScanObserver quiet;
   kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, table, quiet);
@@ -76,8 +75,7 @@ double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
   return Seconds([&] {
     const auto facts = kestrin::ProbeVolume(fs, table.root());
     if (!facts) throw std::runtime_error("the tree's volume does not answer");
-    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, renamePlatform}, table, selected, *facts,
-                                     kestrin::FixOptions{})
+    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages}, table, selected, *facts, kestrin::FixOptions{})
                 .size();
   });
 }

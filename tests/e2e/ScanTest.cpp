@@ -157,5 +157,20 @@ TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
   }
 }
 
+TEST_F(Scan, SaysWhichFoldersItCouldNotReadWhenItListedNothing) {
+  const std::wstring folder = FixturePath(L"unread");
+  const auto box = app.Scan(folder);
+  ASSERT_TRUE(box) << "no message box";
+  const std::wstring summary =
+      L"No problems were detected in the folders that could be read; 2 folders could not be read.";
+  EXPECT_EQ(box->message.substr(0, summary.size()), summary) << Narrow(box->message);
+  for (const wchar_t* name : {L"a*b", L"c*d"}) {
+    EXPECT_NE(box->message.find(folder + L"\\" + name + L"\\: "), std::wstring::npos) << Narrow(box->message);
+  }
+  EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_EQ(box->icon, StandardIcon::kInformation);
+  EXPECT_EQ(app.list().RowCount(), 0);
+}
+
 }  // namespace
 }  // namespace kestrin::e2e

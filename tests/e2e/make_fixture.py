@@ -6,6 +6,7 @@ characters that Windows itself refuses.
 
 ROOT/rows   entries with broken stamps and names, and good ones that must not be listed
 ROOT/empty  an empty folder
+ROOT/unread good entries, and two folders that Wine lists but cannot open (a "*" in their names)
 ROOT/long   a large tree of good entries, for a scan that lasts a few seconds (made once)
 ROOT/busy   broken files, then the large tree through a link: rows listed while a long scan goes on
 ROOT/fix    empty: the fix command's tests make their own folders in it, fresh for each test
@@ -106,6 +107,17 @@ def make_empty(root):
     os.makedirs(empty)
 
 
+def make_unread(root):
+    unread = os.path.join(root, "unread")
+    shutil.rmtree(unread, ignore_errors=True)
+    os.makedirs(unread)
+    make_file(os.path.join(unread, "good.txt"), 1, FINE)
+    for name in ("a*b", "c*d"):
+        make_file(os.path.join(unread, name, "broken.txt"), 1, FUTURE, FINE)
+        stamp(os.path.join(unread, name), FINE, FOLDER_ACCESS)
+    stamp(unread, FINE, FOLDER_ACCESS)
+
+
 def make_long(root):
     tree = os.path.join(root, "long")
     marker = os.path.join(root, "long.complete")
@@ -146,6 +158,7 @@ def main():
     os.makedirs(root, exist_ok=True)
     make_rows(root)
     make_empty(root)
+    make_unread(root)
     make_long(root)
     make_busy(root)
     make_fix_area(root)

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace kestrin {
 void PrintTo(const FileTime& time, std::ostream* out) {
@@ -50,9 +51,8 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
 
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 bool SameName(WideView a, WideView b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           return Upper(x) == Upper(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Upper(x) == Upper(y); });
 }
 
 WideString StripPrefix(WideView path) {
@@ -80,7 +80,9 @@ FindData ToFindData(const FakeFileSystem::Entry& e, WideView name) {
 FileTime MakeFileTime(int year, int month, int day, int hour, int minute, int second, int ms) {
   const std::int64_t days = DaysSince1601(year, month, day);
   const std::uint64_t msOfDay = ((static_cast<std::uint64_t>(hour) * 60 + static_cast<std::uint64_t>(minute)) * 60 +
-                                 static_cast<std::uint64_t>(second)) * 1000 + static_cast<std::uint64_t>(ms);
+                                 static_cast<std::uint64_t>(second)) *
+                                    1000 +
+                                static_cast<std::uint64_t>(ms);
   return FileTime{static_cast<std::uint64_t>(days) * kTicksPerDay + msOfDay * kTicksPerMs};
 }
 
@@ -90,12 +92,22 @@ WideString W(std::string_view utf8) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     char32_t cp;
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if (c < 0xE0) { cp = c & 0x1F; extra = 1; }
-    else if (c < 0xF0) { cp = c & 0x0F; extra = 2; }
-    else { cp = c & 0x07; extra = 3; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if (c < 0xE0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if (c < 0xF0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else {
+      cp = c & 0x07;
+      extra = 3;
+    }
     ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -111,7 +123,10 @@ class FakeFileSystem::Search final : public DirectorySearch {
  public:
   Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id,
          std::optional<WideString> finalPath, std::optional<std::uint32_t> failAfterFirst)
-      : fs_(fs), entries_(std::move(entries)), id_(id), finalPath_(std::move(finalPath)),
+      : fs_(fs),
+        entries_(std::move(entries)),
+        id_(id),
+        finalPath_(std::move(finalPath)),
         failAfterFirst_(failAfterFirst) {}
   bool next(FindData& data) override {
     if (failAfterFirst_) {
@@ -142,12 +157,24 @@ class FakeFileSystem::Search final : public DirectorySearch {
   std::uint32_t endError_ = 0;
 };
 
-class FakeFileSystem::OpenFile final : public TimestampFile {
+class FakeFileSystem::OpenFile final : public OpenedEntry {
  public:
-  OpenFile(FakeFileSystem& fs, Entry& entry, WideString path) : fs_(fs), entry_(entry), path_(std::move(path)) {
+  OpenFile(FakeFileSystem& fs, Entry& entry, WideString path)
+      : fs_(fs), entry_(entry), path_(std::move(path)), identity_{entry.id, entry.attributes} {
     ++fs_.openHandles_;
   }
-  ~OpenFile() override { --fs_.openHandles_; }
+  ~OpenFile() override {
+    --fs_.openHandles_;
+    if (!deleteOnClose_) return;
+    if (Entry* holder = fs_.holderOf(entry_)) {
+      std::erase_if(holder->children, [&](const auto& child) { return child.get() == &entry_; });
+    }
+  }
+  const EntryIdentity& identity() const override { return identity_; }
+  std::optional<WideString> finalPath() const override {
+    if (fs_.failing(Op::FinalPath, path_)) return std::nullopt;
+    return fs_.pathOf(&entry_);
+  }
   CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
     if (const auto error = fs_.failing(Op::GetTimes, path_)) return CallResult::Failure(*error);
     creation = entry_.creation;
@@ -162,11 +189,28 @@ class FakeFileSystem::OpenFile final : public TimestampFile {
     entry_.lastWrite = lastWrite;
     return CallResult::Success();
   }
+  CallResult renameTo(WideView newPath) override {
+    if (const auto error = fs_.failing(Op::Move, path_)) return CallResult::Failure(*error);
+    const CallResult moved = fs_.move(entry_, newPath);
+    if (moved) path_ = WideString(newPath);
+    return moved;
+  }
+  CallResult markForDeletion() override {
+    fs_.deleteCalls_.push_back(path_);
+    if (const auto error = fs_.failing(Op::Delete, path_)) return CallResult::Failure(*error);
+    if (entry_.attributes & attr::kReadOnly) return CallResult::Failure(err::kAccessDenied);
+    if (!entry_.children.empty()) return CallResult::Failure(kDirNotEmpty);
+    deleteOnClose_ = true;
+    return CallResult::Success();
+  }
 
  private:
+  static constexpr std::uint32_t kDirNotEmpty = 145;
   FakeFileSystem& fs_;
   Entry& entry_;
   WideString path_;
+  EntryIdentity identity_;
+  bool deleteOnClose_ = false;
 };
 
 FakeFileSystem::FakeFileSystem() = default;
@@ -329,14 +373,35 @@ FakeFileSystem::Entry& FakeFileSystem::addLink(const WideString& path, const Wid
   return link;
 }
 
+FakeFileSystem::Entry& FakeFileSystem::addFileLink(const WideString& path, const WideString& target) {
+  Entry& link = addFile(path);
+  link.attributes = attr::kArchive | attr::kReparsePoint;
+  link.linkTarget = target;
+  return link;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::holderOf(const Entry& entry) {
+  Entry* holder = nullptr;
+  forEachEntry([&](Entry& folder) {
+    for (const auto& child : folder.children) {
+      if (child.get() == &entry) holder = &folder;
+    }
+  });
+  return holder;
+}
+
 void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) {
   failures_.emplace_back(op, StripPrefix(path), error);
 }
 
 std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) {
-  const WideString plain = StripPrefix(path);
-  callLog_.emplace_back(op, plain);
+  callLog_.emplace_back(op, StripPrefix(path));
   if (++fallibleCalls_ == failCall_.first) return failCall_.second;
+  return chosenFailure(op, path);
+}
+
+std::optional<std::uint32_t> FakeFileSystem::chosenFailure(Op op, WideView path) const {
+  const WideString plain = StripPrefix(path);
   for (const auto& [failOp, failPath, error] : failures_) {
     if (failOp == op && (failPath.empty() || SameName(failPath, plain))) return error;
   }
@@ -363,8 +428,8 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   Entry* folder = resolve(find(folderPath));
   if (!folder || !folder->isFolder()) return Opened<DirectorySearch>::Failure(err::kPathNotFound);
   std::vector<FindData> entries;
-  const bool isVolumeRoot = std::any_of(volumes_.begin(), volumes_.end(),
-                                        [&](const auto& v) { return v.second.second.get() == folder; });
+  const bool isVolumeRoot =
+      std::any_of(volumes_.begin(), volumes_.end(), [&](const auto& v) { return v.second.second.get() == folder; });
   if (dotEntries_ && !isVolumeRoot) {
     entries.push_back(ToFindData(*folder, u"."));
     entries.back().attributes = attr::kDirectory;
@@ -374,11 +439,9 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   for (const auto& child : folder->children) entries.push_back(ToFindData(*child, child->name));
   if (entries.empty()) return Opened<DirectorySearch>::Failure(err::kFileNotFound);
   data = entries.front();
-  return Opened<DirectorySearch>{std::make_unique<Search>(*this, std::move(entries),
-                                                          FolderId{serialOf(folder), 0, folder->id},
-                                                          failing(Op::FinalPath, folderPath) ? std::nullopt
-                                                                                             : pathOf(folder),
-                                                          failing(Op::FindNext, folderPath))};
+  return Opened<DirectorySearch>{std::make_unique<Search>(
+      *this, std::move(entries), FolderId{serialOf(folder), 0, folder->id},
+      failing(Op::FinalPath, folderPath) ? std::nullopt : pathOf(folder), failing(Op::FindNext, folderPath))};
 }
 
 std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
@@ -470,36 +533,30 @@ bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
   return true;
 }
 
-Opened<TimestampFile> FakeFileSystem::openForTimestamps(WideView path) {
-  if (const auto error = failing(Op::Open, path)) return Opened<TimestampFile>::Failure(*error);
+Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access) {
+  if (beforeNextOpen_) std::exchange(beforeNextOpen_, nullptr)();
+  const Op open = access == EntryAccess::FolderTimes ? Op::OpenFolder : Op::Open;
+  if (const auto error = failing(open, path)) return Opened<OpenedEntry>::Failure(*error);
+  if (access == EntryAccess::Times) {
+    if (const auto error = chosenFailure(Op::OpenForTimes, path)) return Opened<OpenedEntry>::Failure(*error);
+  }
   Entry* entry = find(path);
-  if (!entry) return Opened<TimestampFile>::Failure(err::kFileNotFound);
-  return Opened<TimestampFile>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
+  if (entry && linksOpenAsTargets_) entry = resolve(entry);
+  if (!entry) return Opened<OpenedEntry>::Failure(err::kFileNotFound);
+  return Opened<OpenedEntry>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
 }
 
-Opened<TimestampFile> FakeFileSystem::openFolderForTimes(WideView path) {
-  if (const auto error = failing(Op::OpenFolder, path)) return Opened<TimestampFile>::Failure(*error);
-  Entry* entry = find(path);
-  if (!entry) return Opened<TimestampFile>::Failure(err::kFileNotFound);
-  return Opened<TimestampFile>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
-}
-
-CallResult FakeFileSystem::moveFile(WideView from, WideView to) {
-  if (const auto error = failing(Op::Move, from)) return CallResult::Failure(*error);
-  return move(from, to);
-}
-
-CallResult FakeFileSystem::move(WideView from, WideView to) {
-  WideString fromName, toName;
-  Entry* fromParent = parentOf(from, fromName);
+CallResult FakeFileSystem::move(Entry& entry, WideView to) {
+  WideString toName;
+  Entry* fromParent = holderOf(entry);
   Entry* toParent = parentOf(to, toName);
   if (!fromParent || !toParent) return CallResult::Failure(err::kPathNotFound);
   if (toName.empty()) return CallResult::Failure(err::kAlreadyExists);  // the target is the folder itself
-  const auto it = child(*fromParent, fromName);
-  if (it == fromParent->children.end()) return CallResult::Failure(err::kFileNotFound);
+  const auto it = std::find_if(fromParent->children.begin(), fromParent->children.end(),
+                               [&](const auto& child) { return child.get() == &entry; });
   const auto target = child(*toParent, toName);
   const Entry* taken = target != toParent->children.end() ? target->get() : nullptr;
-  if (taken && taken != it->get()) return CallResult::Failure(err::kAlreadyExists);
+  if (taken && taken != &entry) return CallResult::Failure(err::kAlreadyExists);
   if (taken && !SameName(taken->name, toName)) {
     // The entry's own short name: Wine answers success and renames nothing (measured).
     return CallResult::Success();
@@ -514,25 +571,6 @@ CallResult FakeFileSystem::move(WideView from, WideView to) {
   FileTime now;
   systemTimeToFileTime(now_, now);
   fromParent->lastWrite = toParent->lastWrite = now;
-  return CallResult::Success();
-}
-
-CallResult FakeFileSystem::moveFileEx(WideView from, WideView to, std::uint32_t) {
-  if (const auto error = failing(Op::MoveEx, from)) return CallResult::Failure(*error);
-  if (!moveExImplemented_) return CallResult::Failure(err::kCallNotImplemented);
-  return move(from, to);
-}
-
-CallResult FakeFileSystem::deleteFile(WideView path) {
-  deleteCalls_.emplace_back(path);
-  if (const auto error = failing(Op::Delete, path)) return CallResult::Failure(*error);
-  WideString name;
-  Entry* parent = parentOf(path, name);
-  if (!parent) return CallResult::Failure(err::kPathNotFound);
-  const auto it = child(*parent, name);
-  if (it == parent->children.end()) return CallResult::Failure(err::kFileNotFound);
-  if ((*it)->isFolder() || ((*it)->attributes & attr::kReadOnly)) return CallResult::Failure(err::kAccessDenied);
-  parent->children.erase(it);
   return CallResult::Success();
 }
 

@@ -32,25 +32,30 @@ class FakeFileSystem final : public FileSystem {
     FileTime lastWrite = MakeFileTime(2005, 6, 1, 12);
     std::uint32_t sizeHigh = 0;
     std::uint32_t sizeLow = 0;
-    WideString shortName;   // also finds the entry, as a short name does on Windows
-    WideString linkTarget;  // a folder link: searching it lists this folder (a full path)
+    WideString shortName;  // also finds the entry, as a short name does on Windows
+    // A link: searching a folder link lists this folder (a full path); opening a link reaches it
+    // only where the platform does not open links as themselves.
+    WideString linkTarget;
     std::vector<std::unique_ptr<Entry>> children;
     std::uint64_t id = 0;
     bool isFolder() const { return (attributes & attr::kDirectory) != 0; }
   };
 
   // The operations whose failure a test can choose.
-  // FindNext: the folder's listing fails after its first entry.
-  // OpenFolder: openFolderForTimes, whose handle reads and sets times as GetTimes and SetTimes.
+  // FindNext: the folder's listing fails after its first entry. Open is openEntry for any access,
+  // OpenForTimes only for reading and writing times (another program holding the file); GetTimes,
+  // SetTimes, Move (a rename), Delete (the mark) and FinalPath are the opened entry's calls, on the
+  // path it was opened by or last renamed to. OpenFolder is openEntry of a folder for its own
+  // times, whose handle reads and sets them as GetTimes and SetTimes.
   enum class Op {
     Volume,
     FindFirst,
     FindNext,
     Open,
+    OpenForTimes,
     GetTimes,
     SetTimes,
     Move,
-    MoveEx,
     Delete,
     FullPath,
     FinalPath,
@@ -68,6 +73,9 @@ class FakeFileSystem final : public FileSystem {
   Entry& addFile(const WideString& path, std::uint64_t size = 0);
   // A folder link at `path` whose search lists the folder `target`.
   Entry& addLink(const WideString& path, const WideString& target);
+  // A link to a file at `path`, listed as a link with times of its own, whose target is the
+  // entry at the full path `target`.
+  Entry& addFileLink(const WideString& path, const WideString& target);
   // The entry at a full path, or null.
   Entry* find(WideView path);
   // Every entry of every volume, the volume roots included.
@@ -87,8 +95,12 @@ class FakeFileSystem final : public FileSystem {
   void setLocalTime(SystemTime now) { now_ = now; }
   // Each tickCount() call advances the clock by this many milliseconds.
   void setTickStep(std::uint32_t step) { tickStep_ = step; }
-  void setPlatformId(std::uint32_t id) { platformId_ = id; }
-  void setMoveExImplemented(bool on) { moveExImplemented_ = on; }
+  // Whether opening a link reaches its target, as on a platform that cannot open links as
+  // themselves (Wine); off, a link opens as itself.
+  void setLinksOpenAsTargets(bool on) { linksOpenAsTargets_ = on; }
+  // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
+  // between the look and the act.
+  void beforeNextOpen(std::function<void()> action) { beforeNextOpen_ = std::move(action); }
 
   int volumeQueries() const { return volumeQueries_; }
   const std::vector<WideString>& searchedPatterns() const { return searchedPatterns_; }
@@ -97,7 +109,7 @@ class FakeFileSystem final : public FileSystem {
   int folderIdQueries() const { return folderIdQueries_; }
   // How often a final path was asked, of a search or of a path.
   int finalPathQueries() const { return finalPathQueries_; }
-  // Every path that deleteFile was called with, as it was passed.
+  // Every path of an entry marked for deletion, as it was opened.
   const std::vector<WideString>& deleteCalls() const { return deleteCalls_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
@@ -111,12 +123,7 @@ class FakeFileSystem final : public FileSystem {
   bool systemTimeToFileTime(const SystemTime& time, FileTime& out) override;
   SystemTime localTime() override { return now_; }
   std::uint32_t tickCount() override { return tick_ += tickStep_; }
-  Opened<TimestampFile> openForTimestamps(WideView path) override;
-  Opened<TimestampFile> openFolderForTimes(WideView path) override;
-  CallResult moveFile(WideView from, WideView to) override;
-  CallResult moveFileEx(WideView from, WideView to, std::uint32_t flags) override;
-  CallResult deleteFile(WideView path) override;
-  std::uint32_t platformId() override { return platformId_; }
+  Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }
@@ -134,10 +141,14 @@ class FakeFileSystem final : public FileSystem {
   Entry* resolve(Entry* entry);
   // Counts a call of `op` on `path`; the error code it is set to fail with, if any.
   std::optional<std::uint32_t> failing(Op op, WideView path);
+  // The error code `op` on `path` is set to fail with, if any; counts nothing.
+  std::optional<std::uint32_t> chosenFailure(Op op, WideView path) const;
   // The child of `folder` whose name or short name is `name`.
   std::vector<std::unique_ptr<Entry>>::iterator child(Entry& folder, WideView name);
-  // MoveFileW once the call is past its chosen failures.
-  CallResult move(WideView from, WideView to);
+  // Gives `entry` the full path `to`, never replacing another entry.
+  CallResult move(Entry& entry, WideView to);
+  // The folder that holds `entry`, or null.
+  Entry* holderOf(const Entry& entry);
   Entry* parentOf(WideView path, WideString& name);
   // The path of `entry` through folders only, or nothing when it is in no volume.
   std::optional<WideString> pathOf(const Entry* entry) const;
@@ -152,8 +163,8 @@ class FakeFileSystem final : public FileSystem {
   SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};
   std::uint32_t tick_ = 0;
   std::uint32_t tickStep_ = 0;
-  std::uint32_t platformId_ = kPlatformWin32Nt;
-  bool moveExImplemented_ = true;
+  bool linksOpenAsTargets_ = false;
+  std::function<void()> beforeNextOpen_;
   std::uint64_t nextId_ = 1;
   int volumeQueries_ = 0;
   int openHandles_ = 0;

@@ -136,7 +136,7 @@ TEST_F(DeletionTest, AMixRemovesExactlyTheDeletableRowsAndNotesEachFailure) {
     }
   }
   ASSERT_TRUE(fs.find(u"C:\\Data\\gone.txt"));
-  (void)fs.deleteFile(u"C:\\Data\\gone.txt");
+  std::erase_if(fs.find(u"C:\\Data")->children, [](const auto& entry) { return entry->name == u"gone.txt"; });
 
   EXPECT_EQ(deleteRows(selected), expectedRemoved);
 

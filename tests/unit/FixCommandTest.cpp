@@ -60,8 +60,7 @@ struct World {
   std::vector<std::size_t> fix(const std::vector<std::size_t>& selected) {
     VolumeFacts facts;
     EXPECT_TRUE(fs.volumeInformation(u"C:\\", facts));
-    return FixSelectedRows(FixServices{fs, messages, renamePlatform}, table, selected, facts,
-                           FixOptions{unicode, checkLastAccess});
+    return FixSelectedRows(FixServices{fs, messages}, table, selected, facts, FixOptions{unicode, checkLastAccess});
   }
   std::vector<std::size_t> fixAll() {
     std::vector<std::size_t> all(table.size());
@@ -80,7 +79,6 @@ struct World {
 
   FakeFileSystem fs;
   FakeSystemMessages messages;
-  RenamePlatform renamePlatform;
   ResultTable table;
   bool unicode = false;
   bool checkLastAccess = true;
@@ -157,7 +155,7 @@ TEST(FixCommand, AFolderRowGetsNoTimestampRepair) {
 }
 
 TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRuns) {
-  for (const Op op : {Op::Open, Op::GetTimes, Op::SetTimes}) {
+  for (const Op op : {Op::OpenForTimes, Op::GetTimes, Op::SetTimes}) {
     World w;
     w.messages.setMessage(err::kSharingViolation, "The process cannot access the file.\r\n");
     w.broken("tab\tname.txt");
@@ -167,12 +165,15 @@ TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRu
     w.fs.failOn(op, u"C:\\Data\\other.txt", err::kSharingViolation);
     w.fs.failOn(op, u"C:\\Data\\third.txt", 0xC0000022);
     w.scan();
-    // The tab name is cleaned: its row leaves with its name repaired, although its times were not written.
-    EXPECT_EQ(w.fixAll(), Indices{0});
+    // The tab name is cleaned, but its times were not written: its row stays, under its new name,
+    // with the failure in its Notes.
+    EXPECT_EQ(w.fixAll(), Indices{});
     EXPECT_EQ(w.at("tabname.txt")->lastWrite, k2099);
-    ASSERT_EQ(w.rows(), (Rows{"other.txt", "third.txt"}));
-    EXPECT_EQ(w.cell(0, Column::Notes), "The process cannot access the file (0x00000020)");
-    EXPECT_EQ(w.cell(1, Column::Notes), w.errorText(0x3FFFFFDE));  // the top bit set: the code negated
+    ASSERT_EQ(w.rows(), (Rows{"tabname.txt", "other.txt", "third.txt"}));
+    EXPECT_EQ(w.cell(0, Column::Notes),
+              std::string(kBadCharsNote) + "  The process cannot access the file (0x00000020)");
+    EXPECT_EQ(w.cell(1, Column::Notes), "The process cannot access the file (0x00000020)");
+    EXPECT_EQ(w.cell(2, Column::Notes), w.errorText(0x3FFFFFDE));  // the top bit set: the code negated
     EXPECT_EQ(w.at("other.txt")->lastWrite, k2099);
   }
 }
@@ -180,8 +181,8 @@ TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRu
 TEST(FixCommand, EachFailureAddsItsTextToTheNotes) {
   World w;
   w.broken("tab\tname.txt");
-  w.fs.failOn(Op::Open, u"", err::kSharingViolation);
-  w.fs.failOn(Op::MoveEx, u"", err::kAccessDenied);
+  w.fs.failOn(Op::OpenForTimes, u"", err::kSharingViolation);
+  w.fs.failOn(Op::Move, u"", err::kAccessDenied);
   w.scan();
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kSharingViolation) + "  " +
@@ -208,7 +209,7 @@ TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidName
   w.good(" . ");
   w.scan();
   EXPECT_EQ(w.fixAll(), Indices{});
-  EXPECT_EQ(CallsOf(w.fs, {Op::Move, Op::MoveEx}), 0) << "no rename was tried";
+  EXPECT_EQ(CallsOf(w.fs, {Op::Move}), 0) << "no rename was tried";
   EXPECT_EQ(w.namesIn(""), (Names{u"\u00A0\t", u"\u00A0.", u"...", u" . "}));
   const std::string invalidName = w.errorText(err::kInvalidName);
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + invalidName);
@@ -220,16 +221,16 @@ TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidName
 TEST(FixCommand, NamesWithCharactersTheCodePageLacksAreReachedExactly) {
   World w;
   w.broken("łódź.txt");
-  w.broken("日\tx.txt");  // a tab, but also a "?": never cleaned
+  w.broken("日\tx.txt");  // a tab, and a character the code page lacks: cleaned on its exact name
   w.scan();
   ASSERT_EQ(w.rows(), (Rows{"?\xF3"
                             "d?.txt",
                             "?\tx.txt"}));
-  // Both get their times written. No name repair applies to either (the Unicode option is off),
-  // so the written times fix them.
+  // Both get their times written; the tab goes from the second, its other characters stay (the
+  // Unicode option is off, so nothing moves to a short name).
   EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
   EXPECT_EQ(w.at("łódź.txt")->lastWrite, kLater);
-  EXPECT_EQ(w.namesIn(""), (Names{W("łódź.txt"), W("日\tx.txt")}));
+  EXPECT_EQ(w.namesIn(""), (Names{W("łódź.txt"), W("日x.txt")}));
 }
 
 TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
@@ -274,7 +275,7 @@ TEST(FixCommand, OnACaseFoldingVolumeOnlyTheNameBecomesCapitals) {
 TEST(FixCommand, AFailedCapitalsRenameKeepsTheRowAndAddsNothing) {
   World w(kFolding);
   w.broken("ReadMe.txt");
-  w.fs.failOn(Op::MoveEx, u"", err::kAccessDenied);
+  w.fs.failOn(Op::Move, u"", err::kAccessDenied);
   w.scan();
   const std::string notes = w.cell(0, Column::Notes);
   // The times were written, but the failed rename decides: the row stays.
@@ -387,7 +388,7 @@ TEST(FixCommand, CapitalsAreMadeOpenableInTheSameRename) {
   w.good("nb\u00A0lpt1.x");  // cleaned to "nblpt1.x", which is sound
   w.scan();
   EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2, 3}));
-  EXPECT_EQ(CallsOf(w.fs, {Op::Move, Op::MoveEx}), 4) << "one rename a row";
+  EXPECT_EQ(CallsOf(w.fs, {Op::Move}), 4) << "one rename a row";
   EXPECT_EQ(w.namesIn(""), (Names{u"CON_.TXT", u"AUX_", u"ABC.TXT", u"nblpt1.x"}));
 }
 
@@ -459,7 +460,7 @@ FolderTimeCalls CallsOn(const FakeFileSystem& fs, const WideString& folder) {
     } else if (path == folder && op == Op::SetTimes) {
       ++calls.writes;
       calls.lastWrite = i;
-    } else if ((op == Op::Move || op == Op::MoveEx) && InFolder(path, folder)) {
+    } else if (op == Op::Move && InFolder(path, folder)) {
       calls.firstMove = std::min(calls.firstMove, i);
       calls.lastMove = i;
     }
@@ -526,7 +527,7 @@ TEST(FixCommand, AFolderGetsItsTimesBackWhenARenameInItFails) {
   w.good("日本.txt").shortName = u"6E2C~1.TXT";
   w.good("6E2C~1.TXT");
   w.good("denied.");
-  w.fs.failOn(Op::MoveEx, u"C:\\Data\\denied.", err::kAccessDenied);
+  w.fs.failOn(Op::Move, u"C:\\Data\\denied.", err::kAccessDenied);
   w.scan(true);
   ASSERT_EQ(w.table.size(), 3u);
 

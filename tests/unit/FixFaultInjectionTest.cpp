@@ -11,6 +11,7 @@
 
 #include "lib/ErrorText.h"
 #include "repair/FixCommand.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
@@ -63,13 +64,12 @@ struct MixedTable {
   }
 
   std::vector<std::size_t> fix(const std::vector<std::size_t>& selected) {
-    return FixSelectedRows(FixServices{fs, messages, renamePlatform}, table, selected, facts, FixOptions{true, true});
+    return FixSelectedRows(FixServices{fs, messages}, table, selected, facts, FixOptions{true, true});
   }
   const FakeFileSystem::Entry& root() { return *fs.find(u"C:\\"); }
 
   FakeFileSystem fs;
   FakeSystemMessages messages;
-  RenamePlatform renamePlatform;
   ResultTable table;
   VolumeFacts facts;
   std::vector<std::uint64_t> rowIds;  // the entry each row addressed after the scan
@@ -94,9 +94,10 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   const int before = probe.fs.fallibleCalls();
   ASSERT_EQ(probe.fix(selected), selected) << "without a failure every selected row is fixed";
   const int calls = probe.fs.fallibleCalls() - before;
-  // Three calls for each file's times, one to clean, two to move to the short name, and three to
-  // keep the times of the folder both renames are in.
-  EXPECT_EQ(calls, 15);
+  // For each file's times: the open, its final path and its folder's (once a folder), the read and
+  // the write; for each rename: the open and its final path, then one move to clean, two to move
+  // to the short name; and three to keep the times of the folder both renames are in.
+  EXPECT_EQ(calls, 25);
   // Which calls keep the folder's times: their failure is no row's.
   auto keepsFolderTimes = [&](int call) {
     const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
@@ -140,7 +141,9 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
           EXPECT_EQ(entry->lastWrite, k2099);
           continue;
         }
-        EXPECT_NE(notes.find(errorText), std::string::npos) << "a selected row stayed without its failure: " << notes;
+        // A final path that cannot be had leaves the entry unconfirmed: the row says so instead.
+        EXPECT_TRUE(notes.find(errorText) != std::string::npos || notes.find(kNotConfirmedText) != std::string::npos)
+            << "a selected row stayed without its failure: " << notes;
         ++noted;
       }
       if (keepsFolderTimes(call)) {

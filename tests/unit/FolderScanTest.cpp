@@ -57,7 +57,8 @@ class FolderScanTest : public ::testing::Test {
   std::string cell(std::size_t row, Column column) { return table.text(row, column, fs); }
   std::vector<std::string> listedNames() {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < table.size(); ++i) names.push_back(cell(i, Column::Subfolder) + cell(i, Column::Filename));
+    for (std::size_t i = 0; i < table.size(); ++i)
+      names.push_back(cell(i, Column::Subfolder) + cell(i, Column::Filename));
     return names;
   }
   // A file whose only fault is a last-write time in 2099.
@@ -129,10 +130,14 @@ TEST_F(FolderScanTest, EachRuleListsAnEntryByItself) {
       {"modified in a later year", [](auto& e) { e.lastWrite = MakeFileTime(2027, 1, 1); }, {}, true},
       {"created before 1980", [](auto& e) { e.creation = MakeFileTime(1979, 12, 31, 23, 59, 59, 999); }, {}, true},
       {"last access before 1980", [](auto& e) { e.lastAccess = MakeFileTime(1975, 5, 5); }, {}, true},
-      {"last access before 1980, check off", [](auto& e) { e.lastAccess = MakeFileTime(1975, 5, 5); },
-       {true, false, false}, false},
+      {"last access before 1980, check off",
+       [](auto& e) { e.lastAccess = MakeFileTime(1975, 5, 5); },
+       {true, false, false},
+       false},
       {"last access that does not convert, check off",
-       [](auto& e) { e.lastAccess = FileTime{0xFFFF'FFFF'FFFF'FFFFull}; }, {true, false, false}, true},
+       [](auto& e) { e.lastAccess = FileTime{0xFFFF'FFFF'FFFF'FFFFull}; },
+       {true, false, false},
+       true},
       {"a Unicode name, option on", [](auto& e) { e.name = u"\u65E5.txt"; }, {true, true, true}, true},
       {"a Unicode name, option off", [](auto& e) { e.name = u"\u65E5.txt"; }, {}, false},
       {"a tab in the name", [](auto& e) { e.name = u"a\tb.txt"; }, {}, true},
@@ -178,15 +183,13 @@ TEST_F(FolderScanTest, FullRowTexts) {
 
   scan("C:\\Data");
   ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(rowTexts(0),
-            (std::vector<std::string>{"report\tfinal.txt", "", "1.01 KB", "05-Mar-2006 02:07:09 pm", "Invalid",
-                                      "01-Jan-2007 12:30:00 am", "AH", "REPORT~1.TXT",
-                                      "Invalid or invisible characters in name."}));
+  EXPECT_EQ(rowTexts(0), (std::vector<std::string>{"report\tfinal.txt", "", "1.01 KB", "05-Mar-2006 02:07:09 pm",
+                                                   "Invalid", "01-Jan-2007 12:30:00 am", "AH", "REPORT~1.TXT",
+                                                   "Invalid or invisible characters in name."}));
   EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"Sub", "", "Folder", "Invalid", "01-Jun-2005 12:00:00 pm",
                                                    "01-Jun-2005 12:00:00 pm", "DSH", "", ""}));
-  EXPECT_EQ(rowTexts(2), (std::vector<std::string>{"huge.bin", "Sub\\", "Invalid", "Invalid",
-                                                   "01-Jun-2005 12:00:00 pm", "01-Jun-2005 12:00:00 pm", "", "",
-                                                   ""}));
+  EXPECT_EQ(rowTexts(2), (std::vector<std::string>{"huge.bin", "Sub\\", "Invalid", "Invalid", "01-Jun-2005 12:00:00 pm",
+                                                   "01-Jun-2005 12:00:00 pm", "", "", ""}));
   EXPECT_EQ(recorder.foldersListed, 1);
 }
 
@@ -204,10 +207,10 @@ TEST_F(FolderScanTest, LastAccessColumnShowsInvalidEvenWithTheCheckOff) {
 
 TEST_F(FolderScanTest, NotesForBadCharactersLengthAndBoth) {
   fs.addVolume(u"D:\\", VolumeFacts{12, kCasePreservedNames});
-  fs.addFile(u"D:\\x\\a\tb.txt");            // bad characters only
-  fs.addFile(u"D:\\x\\much-too-long.txt");   // too long only
-  fs.addFile(u"D:\\x\\bad\ttoo-long.txt");   // both
-  fs.addFile(W("D:\\x\\\u65E5.txt"));     // listed for "?" only
+  fs.addFile(u"D:\\x\\a\tb.txt");           // bad characters only
+  fs.addFile(u"D:\\x\\much-too-long.txt");  // too long only
+  fs.addFile(u"D:\\x\\bad\ttoo-long.txt");  // both
+  fs.addFile(W("D:\\x\\\u65E5.txt"));       // listed for "?" only
 
   scan("D:\\x", ScanOptions{true, true, true});
   ASSERT_EQ(table.size(), 4u);
@@ -272,9 +275,8 @@ TEST_F(FolderScanTest, SubfolderThatCannotBeListedIsSkippedAndReported) {
 
   EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Open\\visible.txt"}));
-  EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Locked\\",
-                                      "not read C:\\Data\\Locked\\ 5", "folder Open\\", "row 0"}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Locked\\",
+                                                       "not read C:\\Data\\Locked\\ 5", "folder Open\\", "row 0"}));
 }
 
 TEST_F(FolderScanTest, ListingThatBreaksOffIsReportedAfterWhatWasRead) {
@@ -287,9 +289,8 @@ TEST_F(FolderScanTest, ListingThatBreaksOffIsReportedAfterWhatWasRead) {
 
   EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Flaky\\first.txt", "Open\\visible.txt"}));
-  EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Flaky\\", "row 0",
-                                      "not read C:\\Data\\Flaky\\ 64", "folder Open\\", "row 1"}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start C:\\Data\\", "folder ", "folder Flaky\\", "row 0",
+                                                       "not read C:\\Data\\Flaky\\ 64", "folder Open\\", "row 1"}));
 }
 
 TEST_F(FolderScanTest, ScannedFolderThatCannotBeListedIsRefusedAndChangesNothing) {
@@ -329,8 +330,9 @@ TEST_F(FolderScanTest, FolderTextIsResolvedAsTheSystemResolvesAPath) {
   brokenFile("C:\\Data\\Photos\\x.jpg");
   brokenFile("C:\\Data\\Photos\\2006\\y.jpg");
   fs.addFolder(u"C:\\Data\\sub");
-  for (const char* folder : {"C:\\Data\\sub\\..\\Photos", "C:\\Data\\Photos\\.", "C:\\Data\\Photos ",
-                             "C:\\Data\\Photos. .", "C:\\Data/Photos", "C:\\Data\\\\Photos\\", "C:\\..\\Data\\Photos"}) {
+  for (const char* folder :
+       {"C:\\Data\\sub\\..\\Photos", "C:\\Data\\Photos\\.", "C:\\Data\\Photos ", "C:\\Data\\Photos. .",
+        "C:\\Data/Photos", "C:\\Data\\\\Photos\\", "C:\\..\\Data\\Photos"}) {
     recorder.events.clear();
     EXPECT_EQ(scan(folder), ScanOutcome::ProblemsListed) << folder;
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"x.jpg", "2006\\y.jpg"})) << folder;
@@ -403,9 +405,9 @@ TEST_F(FolderScanTest, LinkBackToAnAncestorDoesNotRunAway) {
   // The link is judged like a folder; what it leads to is not read a second time.
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub\\x.txt", "Sub\\Loop"}));
   EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\", "Sub\\Loop\\"}));
-  // Only the scanned folder and the link were asked who they are; Sub's identity came with its
-  // parent's listing. Final paths were asked of the link and of the folder its ID matched only.
-  EXPECT_EQ(fs.folderIdQueries(), 2);
+  // Each folder read was asked who it is, once, through the handle it was read by. Final paths
+  // were asked of the link and of the folder its ID matched only.
+  EXPECT_EQ(fs.folderIdQueries(), 3);
   EXPECT_EQ(fs.finalPathQueries(), 2);
 }
 
@@ -506,8 +508,9 @@ TEST_F(FolderScanTest, AnOrdinaryFolderIsReadEvenWhenALinkLedThereFirst) {
 }
 
 TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {
-  for (int i = 0; i < 100; ++i) fs.addFile(u"C:\\Data\\f" + WideString(1, static_cast<char16_t>(u'0' + i % 10)) +
-                                          WideString(1, static_cast<char16_t>(u'0' + i / 10)));
+  for (int i = 0; i < 100; ++i)
+    fs.addFile(u"C:\\Data\\f" + WideString(1, static_cast<char16_t>(u'0' + i % 10)) +
+               WideString(1, static_cast<char16_t>(u'0' + i / 10)));
   fs.setTickStep(0);
   scan("C:\\Data");
   EXPECT_EQ(recorder.pumps, 0);

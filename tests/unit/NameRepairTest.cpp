@@ -1,9 +1,8 @@
 // The name repair's parts: the choice between the three repairs, the cleaned and capital names, the
-// move to the short name, and the rename routine with its platform.
+// move to the short name through one handle.
 #include <gtest/gtest.h>
 
 #include "lib/CharSets.h"
-#include "lib/RenameEntry.h"
 #include "repair/NameRepair.h"
 #include "repair/ShortNameMove.h"
 #include "tests/fakes/FakeFileSystem.h"
@@ -33,7 +32,7 @@ TEST(ChooseNameRepair, TheFirstThatAppliesIsTheOnlyOne) {
       {"tab\tname.txt", false, kFolding, NameRepairKind::Clean},    // cleaned, not also made capitals
       {"?.txt", true, kPreserving, NameRepairKind::ShortName},
       {"?.txt", false, kPreserving, NameRepairKind::None},
-      {"?\tname.txt", false, kPreserving, NameRepairKind::None},  // a "?" name is never cleaned
+      {"?\tname.txt", false, kPreserving, NameRepairKind::Clean},  // cleaned around what the code page lacks
       {"?\tname.txt", true, kPreserving, NameRepairKind::ShortName},
       {"?.txt", false, kFolding, NameRepairKind::UpperCase},
       {"ReadMe.txt", false, kFolding, NameRepairKind::UpperCase},
@@ -96,62 +95,6 @@ TEST(UpperCasedName, OnlyTheAsciiLettersChange) {
   EXPECT_TRUE(UpperCasedName(u"\u00E9t\u00E9 z.a") == u"\u00E9T\u00E9 Z.A");
 }
 
-TEST(RenameEntry, LearnsThePlatformOnceAndFallsBackOnceAndForAll) {
-  struct Case {
-    const char* what;
-    std::uint32_t platformId;
-    bool moveExImplemented;
-    int callsFirst, callsLater;  // move calls made by the first rename and by each later one
-    RenamePlatform::Kind kindAfter;
-  };
-  const Case cases[] = {
-      {"NT: the extended move", kPlatformWin32Nt, true, 1, 1, RenamePlatform::Kind::Nt},
-      {"NT without the extended move: both once, then the plain move", kPlatformWin32Nt, false, 2, 1,
-       RenamePlatform::Kind::Other},
-      {"another platform: the plain move", 1, true, 1, 1, RenamePlatform::Kind::Other},
-  };
-  for (const Case& c : cases) {
-    FakeFileSystem fs;
-    fs.addVolume(u"C:\\");
-    fs.addFile(u"C:\\a.txt");
-    fs.setPlatformId(c.platformId);
-    fs.setMoveExImplemented(c.moveExImplemented);
-    RenamePlatform platform;
-    EXPECT_EQ(platform.kind(), RenamePlatform::Kind::Undecided);
-    int calls = fs.fallibleCalls();
-    EXPECT_TRUE(RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\b.txt")) << c.what;
-    EXPECT_EQ(fs.fallibleCalls() - calls, c.callsFirst) << c.what;
-    EXPECT_EQ(platform.kind(), c.kindAfter) << c.what;
-    // The platform is not asked again: a changed answer changes nothing.
-    fs.setPlatformId(c.platformId == kPlatformWin32Nt ? 1 : kPlatformWin32Nt);
-    fs.setMoveExImplemented(true);
-    calls = fs.fallibleCalls();
-    EXPECT_TRUE(RenameEntry(fs, platform, u"\\\\?\\C:\\b.txt", u"\\\\?\\C:\\c.txt")) << c.what;
-    EXPECT_EQ(fs.fallibleCalls() - calls, c.callsLater) << c.what;
-    EXPECT_EQ(platform.kind(), c.kindAfter) << c.what;
-    EXPECT_TRUE(fs.find(u"C:\\c.txt")) << c.what;
-  }
-}
-
-TEST(RenameEntry, NeverReplacesAnEntryAndGivesTheMovesCode) {
-  FakeFileSystem fs;
-  fs.addVolume(u"C:\\");
-  fs.addFile(u"C:\\a.txt", 1);
-  fs.addFile(u"C:\\b.txt", 2);
-  RenamePlatform platform;
-  const CallResult moved = RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\b.txt");
-  EXPECT_FALSE(moved);
-  EXPECT_EQ(moved.error(), err::kAlreadyExists);
-  EXPECT_EQ(fs.find(u"C:\\a.txt")->sizeLow, 1u);
-  EXPECT_EQ(fs.find(u"C:\\b.txt")->sizeLow, 2u);
-  // Another failure of the extended move is the answer: no second try with the plain move.
-  fs.failOn(Op::MoveEx, u"C:\\a.txt", err::kAccessDenied);
-  const int calls = fs.fallibleCalls();
-  EXPECT_EQ(RenameEntry(fs, platform, u"\\\\?\\C:\\a.txt", u"\\\\?\\C:\\c.txt").error(), err::kAccessDenied);
-  EXPECT_EQ(fs.fallibleCalls() - calls, 1);
-  EXPECT_EQ(platform.kind(), RenamePlatform::Kind::Nt);
-}
-
 class ShortNameMoveTest : public ::testing::Test {
  protected:
   ShortNameMoveTest() {
@@ -160,7 +103,11 @@ class ShortNameMoveTest : public ::testing::Test {
     entry.shortName = u"LDZ~1.TXT";
     id = entry.id;
   }
-  ShortNameMoveOutcome move() { return MoveToShortName(fs, u"\\\\?\\C:\\Data\\", W("łódź.txt"), u"LDZ~1.TXT"); }
+  ShortNameMoveOutcome move() {
+    Opened<OpenedEntry> entry = fs.openEntry(u"\\\\?\\C:\\Data\\" + W("łódź.txt"), EntryAccess::Change);
+    if (!entry) return {false, {entry.error}, std::nullopt};
+    return MoveToShortName(fs, *entry, u"\\\\?\\C:\\Data\\", W("łódź.txt"), u"LDZ~1.TXT");
+  }
   // The names in the folder, in order.
   std::vector<WideString> names() {
     std::vector<WideString> out;
@@ -174,7 +121,9 @@ class ShortNameMoveTest : public ::testing::Test {
 
 TEST_F(ShortNameMoveTest, AMoveStraightToTheOwnShortNameRenamesNothing) {
   // What the fake does, as Wine does: the reason for the move through a temporary name.
-  EXPECT_TRUE(fs.moveFile(u"\\\\?\\C:\\Data\\" + W("łódź.txt"), u"\\\\?\\C:\\Data\\LDZ~1.TXT"));
+  Opened<OpenedEntry> entry = fs.openEntry(u"\\\\?\\C:\\Data\\" + W("łódź.txt"), EntryAccess::Change);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->renameTo(u"\\\\?\\C:\\Data\\LDZ~1.TXT"));
   EXPECT_EQ(names(), std::vector<WideString>{W("łódź.txt")});
 }
 

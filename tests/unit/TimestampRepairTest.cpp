@@ -124,9 +124,16 @@ struct OneFile {
   const WideString path = u"\\\\?\\C:\\Data\\file.txt";
 };
 
+// The entry opened as the fix opens it for its times, then repaired through that handle.
+TimestampOutcome OpenAndRepair(FakeFileSystem& fs, WideView path) {
+  Opened<OpenedEntry> file = fs.openEntry(path, EntryAccess::Times);
+  if (!file) return {false, file.error};
+  return RepairTimestamps(fs, *file, true);
+}
+
 TEST(RepairTimestamps, WritesTheRebuiltTimesAndClosesTheFile) {
   OneFile w;
-  const TimestampOutcome outcome = RepairTimestamps(w.fs, w.path, true);
+  const TimestampOutcome outcome = OpenAndRepair(w.fs, w.path);
   EXPECT_TRUE(outcome.written);
   EXPECT_FALSE(outcome.error);
   EXPECT_EQ(w.file->lastWrite, kCreation);
@@ -139,7 +146,7 @@ TEST(RepairTimestamps, AFileWithValidTimesGetsNothingWritten) {
   OneFile w;
   w.file->lastWrite = kWrite;
   w.fs.failOn(FakeFileSystem::Op::SetTimes, u"", err::kAccessDenied);  // a write would show as a failure
-  const TimestampOutcome outcome = RepairTimestamps(w.fs, w.path, true);
+  const TimestampOutcome outcome = OpenAndRepair(w.fs, w.path);
   EXPECT_FALSE(outcome.written);
   EXPECT_FALSE(outcome.error);
   EXPECT_EQ(w.fs.openHandles(), 0);
@@ -155,14 +162,14 @@ TEST(RepairTimestamps, EachFailedCallGivesItsOwnCodeAndWritesNothing) {
         Case{FakeFileSystem::Op::SetTimes, err::kAccessDenied}}) {
     OneFile w;
     w.fs.failOn(c.op, w.path, c.error);
-    const TimestampOutcome outcome = RepairTimestamps(w.fs, w.path, true);
+    const TimestampOutcome outcome = OpenAndRepair(w.fs, w.path);
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(w.file->lastWrite, kBadWrite);
     EXPECT_EQ(w.fs.openHandles(), 0) << "the handle is closed on every way out";
   }
   OneFile w;
-  EXPECT_EQ(RepairTimestamps(w.fs, u"\\\\?\\C:\\Data\\missing.txt", true).error, err::kFileNotFound);
+  EXPECT_EQ(OpenAndRepair(w.fs, u"\\\\?\\C:\\Data\\missing.txt").error, err::kFileNotFound);
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST(ErrorTextWin32, FailedDeleteIsNotedInTheRow) {
   table.add(ResultRow(sub, data, ResultRow::kBadChars));
   const std::string scanNotes = table.text(0, Column::Notes, fs);
 
-  const CallResult deleted = fs.deleteFile(table.exactPath(0));
-  ASSERT_FALSE(deleted);
-  const std::uint32_t error = deleted.error();
+  const Opened<OpenedEntry> opened = fs.openEntry(table.exactPath(0), EntryAccess::Change);
+  ASSERT_FALSE(opened);
+  const std::uint32_t error = opened.error;
   ASSERT_EQ(error, 2u);
   table.extendNotes(0, ErrorText(static_cast<std::int32_t>(error), system), fs);
   EXPECT_EQ(table.text(0, Column::Notes, fs), scanNotes + "  " + DirectMessage(2) + " (0x00000002)");

@@ -54,9 +54,7 @@ class FixRun {
     if (!facts) return 0;
     std::vector<std::size_t> all(table_.size());
     std::iota(all.begin(), all.end(), std::size_t{0});
-    return FixSelectedRows(FixServices{fs_, messages_, renamePlatform_}, table_, all, *facts,
-                           FixOptions{unicode_, true})
-        .size();
+    return FixSelectedRows(FixServices{fs_, messages_}, table_, all, *facts, FixOptions{unicode_, true}).size();
   }
 
   const WideString& root() const { return root_; }
@@ -111,7 +109,6 @@ class FixRun {
  private:
   Win32FileSystem fs_;
   Win32SystemMessages messages_;
-  RenamePlatform renamePlatform_;
   ResultTable table_;
   WideString root_;
   bool unicode_;

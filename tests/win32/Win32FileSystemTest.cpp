@@ -214,11 +214,15 @@ TEST(Win32FileSystem, VolumeFacts) {
 TEST(Win32FileSystem, TextConversionsUseTheAnsiCodePage) {
   Win32FileSystem fs;
   ASSERT_EQ(GetACP(), 1252u);
-  EXPECT_EQ(fs.toAnsi(u"a\tb\u00A0c\u00E9"), "a\tb\xA0" "c\xE9");
+  EXPECT_EQ(fs.toAnsi(u"a\tb\u00A0c\u00E9"),
+            "a\tb\xA0"
+            "c\xE9");
   EXPECT_EQ(fs.toAnsi(u"\u65E5\u672C.txt"), "??.txt");
   EXPECT_EQ(fs.toAnsi(u"\u20AC"), "\x80");
   // No look-alikes: a character without an exact form in the code page is "?", never a near one.
-  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"), "?\xF3" "d?.txt");
+  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"),
+            "?\xF3"
+            "d?.txt");
   EXPECT_EQ(fs.toAnsi(u"x\u221Ey.txt"), "x?y.txt");
   EXPECT_EQ(fs.toAnsi(u""), "");
   EXPECT_TRUE(fs.fromAnsi("\x80\xA0z") == u"\u20AC\u00A0z");
@@ -235,7 +239,9 @@ TEST(Win32FileSystem, NamesInTheUtf8CodePage) {
   const WideString name = u"\u65E5\u672C\u8A9E";
   EXPECT_EQ(fs.toAnsi(name), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
   EXPECT_TRUE(fs.fromAnsi(fs.toAnsi(name)) == name);
-  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"), "\xC5\x82\xC3\xB3" "d\xC5\xBA.txt");
+  EXPECT_EQ(fs.toAnsi(u"\u0142\u00F3d\u017A.txt"),
+            "\xC5\x82\xC3\xB3"
+            "d\xC5\xBA.txt");
 }
 
 TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {
@@ -249,7 +255,6 @@ TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {
   EXPECT_EQ(back.value, 128120850000000000ull);
   EXPECT_FALSE(fs.fileTimeToSystemTime(FileTime{0x8000'0000'0000'0000ull}, stamp));
   EXPECT_GE(fs.localTime().year, 2026);
-  EXPECT_EQ(fs.platformId(), kPlatformWin32Nt);
 }
 
 TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
@@ -257,7 +262,7 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
   const std::wstring file = temp.file(L"stamp.txt");
   Win32FileSystem fs;
   {
-    auto open = fs.openForTimestamps(Wide(file));
+    auto open = fs.openEntry(Wide(file), EntryAccess::Times);
     ASSERT_TRUE(open);
     const FileTime when{128120850000000000ull};
     ASSERT_TRUE(open->setTimes(when, when, when));
@@ -269,10 +274,12 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
   win32::FileHandle reader(
       CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(fs.openForTimestamps(Wide(file)).error, err::kSharingViolation);
+  EXPECT_EQ(fs.openEntry(Wide(file), EntryAccess::Times).error, err::kSharingViolation);
+  // A rename or deletion shares everything: it still opens.
+  EXPECT_TRUE(fs.openEntry(Wide(file), EntryAccess::Change));
   reader.reset();
 
-  EXPECT_EQ(fs.openForTimestamps(Wide(temp.path() + L"missing.txt")).error, err::kFileNotFound);
+  EXPECT_EQ(fs.openEntry(Wide(temp.path() + L"missing.txt"), EntryAccess::Times).error, err::kFileNotFound);
 }
 
 TEST(Win32FileSystem, AFolderHeldForItsTimesCanBeRenamedInAndItselfAndGetsThemThroughTheHandle) {
@@ -281,13 +288,21 @@ TEST(Win32FileSystem, AFolderHeldForItsTimesCanBeRenamedInAndItselfAndGetsThemTh
   const WideString base = ExtendedLengthPath(Wide(temp.path()));
   ASSERT_TRUE(CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr));
   temp.file(L"dir\\a.txt");
-  auto held = fs.openFolderForTimes(base + u"dir\\");
+  auto held = fs.openEntry(base + u"dir\\", EntryAccess::FolderTimes);
   ASSERT_TRUE(held) << held.error;
   FileTime c, a, w;
   ASSERT_TRUE(held->getTimes(c, a, w));
   // Sharing everything, the handle keeps nobody from the folder: not a rename in it, nor of it.
-  ASSERT_TRUE(fs.moveFileEx(base + u"dir\\a.txt", base + u"dir\\b.txt", kMoveFileCopyAllowed));
-  ASSERT_TRUE(fs.moveFileEx(base + u"dir", base + u"moved", kMoveFileCopyAllowed));
+  {
+    auto file = fs.openEntry(base + u"dir\\a.txt", EntryAccess::Change);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->renameTo(base + u"dir\\b.txt"));
+  }
+  {
+    auto dir = fs.openEntry(base + u"dir", EntryAccess::Change);
+    ASSERT_TRUE(dir);
+    ASSERT_TRUE(dir->renameTo(base + u"moved"));
+  }
   const FileTime when{128120850000000000ull};  // 2007-01-01 01:00:30
   ASSERT_TRUE(held->setTimes(c, a, when));
   held.object.reset();
@@ -297,23 +312,61 @@ TEST(Win32FileSystem, AFolderHeldForItsTimesCanBeRenamedInAndItselfAndGetsThemTh
             when.value);
   EXPECT_TRUE(DeleteFileW((temp.path() + L"moved\\b.txt").c_str()));
 
-  EXPECT_EQ(fs.openFolderForTimes(base + u"missing\\").error, err::kFileNotFound);
+  EXPECT_EQ(fs.openEntry(base + u"missing\\", EntryAccess::FolderTimes).error, err::kFileNotFound);
 }
 
-TEST(Win32FileSystem, MovesAndDeletes) {
+// The ID a listing gives an entry is the ID its handle gives, for files and folders alike: the
+// identity that every command confirms before it acts.
+TEST(Win32FileSystem, AnOpenedEntryHasTheIdAndKindItsListingGave) {
+  TempFolder temp;
+  temp.file(L"a.txt");
+  CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr);
+  Win32FileSystem fs;
+  FindData data;
+  auto search = fs.findFirst(ExtendedLengthPath(Wide(temp.path())) + u"*.*", data);
+  ASSERT_TRUE(search);
+  int seen = 0;
+  do {
+    if (data.name == u"." || data.name == u"..") continue;
+    ++seen;
+    auto entry = fs.openEntry(ExtendedLengthPath(Wide(temp.path())) + data.name, EntryAccess::Change);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(IsUsableFileId(data.fileId));
+    EXPECT_EQ(entry->identity().fileId, data.fileId);
+    EXPECT_EQ(entry->identity().attributes & attr::kDirectory, data.attributes & attr::kDirectory);
+  } while (search->next(data));
+  EXPECT_EQ(seen, 2);
+}
+
+TEST(Win32FileSystem, RenamesAndDeletesThroughTheHandle) {
   TempFolder temp;
   Win32FileSystem fs;
-  const WideString folder = Wide(temp.path());
+  const WideString folder = ExtendedLengthPath(Wide(temp.path()));
   temp.file(L"a.txt");
   temp.file(L"taken.txt");
-  ASSERT_TRUE(fs.moveFile(folder + u"a.txt", folder + u"b.txt"));
-  EXPECT_EQ(fs.moveFileEx(folder + u"b.txt", folder + u"taken.txt", kMoveFileCopyAllowed).error(), err::kAlreadyExists);
-  ASSERT_TRUE(fs.moveFileEx(folder + u"b.txt", folder + u"C.TXT", kMoveFileCopyAllowed));
-
-  ASSERT_TRUE(fs.deleteFile(folder + u"C.TXT"));
-  EXPECT_EQ(fs.deleteFile(folder + u"C.TXT").error(), err::kFileNotFound);
+  {
+    auto entry = fs.openEntry(folder + u"a.txt", EntryAccess::Change);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->renameTo(folder + u"b.txt"));
+    // Never replacing: the entry keeps its name and the other entry stays.
+    EXPECT_EQ(entry->renameTo(folder + u"taken.txt").error(), err::kAlreadyExists);
+    ASSERT_TRUE(entry->renameTo(folder + u"C.TXT"));
+  }
+  EXPECT_EQ(GetFileAttributesW((temp.path() + L"a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW((temp.path() + L"taken.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  {
+    auto entry = fs.openEntry(folder + u"C.TXT", EntryAccess::Change);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->markForDeletion());
+    // Still there while the handle is open.
+    EXPECT_TRUE(fs.openEntry(folder + u"taken.txt", EntryAccess::Change));
+  }
+  EXPECT_EQ(fs.openEntry(folder + u"C.TXT", EntryAccess::Change).error, err::kFileNotFound);
+  // A folder opens like a file.
   CreateDirectoryW((temp.path() + L"dir").c_str(), nullptr);
-  EXPECT_EQ(fs.deleteFile(folder + u"dir").error(), err::kAccessDenied);
+  auto dir = fs.openEntry(folder + u"dir", EntryAccess::Change);
+  ASSERT_TRUE(dir);
+  EXPECT_TRUE(dir->identity().attributes & attr::kDirectory);
 }
 
 TEST(Win32Scan, FixtureTreeTerminatesThroughTheLoopAndReadsTheUnicodeFolder) {

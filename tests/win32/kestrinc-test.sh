@@ -20,11 +20,12 @@ for text in "$root\\sub\\.." "$root\\." "$root " "$root\\sub\\..\\.\\" "$root/su
 done
 
 # A folder whose name holds a tab cannot be addressed under Wine: it is listed, and named on
-# standard error as not read.
+# standard error as not read, and the count of such folders ends standard error.
 status=$(run "$root")
 tab=$(printf '\t')
-if [ "$(wc -l < "$out/stderr")" -eq 1 ] &&
-  grep -q "^Could not read ${root//\\/\\\\}\\\\bad${tab}dir\\\\: .* (0x0000007B)"$'\r'"\$" "$out/stderr"; then
+if [ "$(wc -l < "$out/stderr")" -eq 2 ] &&
+  head -n 1 "$out/stderr" | grep -q "^Could not read ${root//\\/\\\\}\\\\bad${tab}dir\\\\: .* (0x0000007B)"$'\r'"\$" &&
+  [ "$(tail -n 1 "$out/stderr")" == $'1 folder could not be read.\r' ]; then
   check "a subfolder that cannot be read is named on standard error" 1 "$status"
 else
   echo "standard error:"; cat -A "$out/stderr"

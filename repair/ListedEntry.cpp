@@ -1,0 +1,44 @@
+#include "repair/ListedEntry.h"
+
+#include "lib/ExtendedPath.h"
+#include "scan/ValidityRules.h"
+
+namespace kestrin {
+
+Opened<OpenedEntry> ListedEntryOpener::open(std::size_t row, EntryAccess access) {
+  const ResultRow& listed = table_.row(row);
+  if (HoldsPathSeparator(listed.name())) return Opened<OpenedEntry>::Failure(err::kInvalidName);
+  const WideString folder = ExtendedLengthPath(table_.exactFolder(row));
+  Opened<OpenedEntry> entry = fs_.openEntry(folder + WideString(listed.name()), access);
+  if (!entry) return entry;
+  const EntryIdentity& identity = entry->identity();
+  const bool sameKind = ((identity.attributes ^ listed.attributes()) & attr::kDirectory) == 0;
+  const bool sameId = !IsUsableFileId(listed.fileId()) || identity.fileId == listed.fileId();
+  if (!sameKind || !sameId) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
+  if (const std::uint32_t refusal = reachRefusal(*entry, folder, listed.name())) {
+    return Opened<OpenedEntry>::Failure(refusal);
+  }
+  return entry;
+}
+
+std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name) {
+  // A handle that shows a reparse point is the link itself.
+  if (entry.identity().attributes & attr::kReparsePoint) return 0;
+  // Wine opens a link's target even when asked for the link, and shows it as the target in the
+  // listing as well (same ID, no reparse mark); only the handle's final path tells: it names the
+  // target (measured, Wine 8). Where a final path cannot be had, nothing tells, and nothing is done.
+  // Asked once a folder; a failure is asked again with the next row, as it concerns one call.
+  if (!folderFinalPath_ || folder_ != folder) {
+    folder_ = folder;
+    folderFinalPath_ = fs_.finalPath(folder);
+  }
+  if (!folderFinalPath_) return err::kNotConfirmed;
+  const std::optional<WideString> reached = entry.finalPath();
+  if (!reached) return err::kNotConfirmed;
+  WideString expected = *folderFinalPath_;
+  if (expected.empty() || expected.back() != u'\\') expected += u'\\';
+  expected += name;
+  return *reached == expected ? 0 : err::kLinkNotReached;
+}
+
+}  // namespace kestrin

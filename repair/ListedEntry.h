@@ -1,0 +1,37 @@
+// Opening the entry a row lists, for a command to act on: by its exact path, as itself, and only
+// once the handle shows it is the entry the scan listed.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/FileSystem.h"
+#include "scan/ResultTable.h"
+
+namespace kestrin {
+
+class ListedEntryOpener {
+ public:
+  ListedEntryOpener(FileSystem& fs, const ResultTable& table) : fs_(fs), table_(table) {}
+
+  // The entry of row `row`, opened for `access`, when it is the entry the row lists: of the same
+  // kind (file or folder), with the same file ID where the scan had a usable one, and reached as
+  // itself rather than through a link at its end. Otherwise the code of the refusal:
+  // err::kInvalidName for a name that is not one name, the open's own code, err::kNotTheListedEntry,
+  // err::kLinkNotReached, or err::kNotConfirmed when the final paths that tell cannot be had;
+  // nothing was changed.
+  Opened<OpenedEntry> open(std::size_t row, EntryAccess access);
+
+ private:
+  // 0 when the open entry is the one at `folder` + `name` rather than one a link there leads to;
+  // else the code of the refusal.
+  std::uint32_t reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name);
+
+  FileSystem& fs_;
+  const ResultTable& table_;
+  // The last folder's final path: the rows of one folder come one after the other.
+  WideString folder_;
+  std::optional<WideString> folderFinalPath_;
+};
+
+}  // namespace kestrin
