@@ -85,6 +85,8 @@ class Scan {
       observer_.folderStarted(head.folder);
       headIndex_.reset();
       currentYear_ = fs_.localTime().year;
+      // Opening a folder reads its first batch of entries: a window must not wait for that too.
+      if (!atRoot) pumpIfDue();
       auto search = atRoot ? std::move(rootSearch) : fs_.findFirst(SearchPattern(root_ + head.folder.exact), data_);
       atRoot = false;
       readFolder(head, search, found);
