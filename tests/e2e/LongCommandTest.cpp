@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ class LongCommand : public testing::Test {
     box->Press(L"Yes");
   }
   void ExpectAnswered(const AnswerWatch& watch) {
+    std::printf("longest wait for the window's answer: %lld ms over %d messages\n",
+                static_cast<long long>(watch.Longest().count()), watch.Answers());
     EXPECT_FALSE(watch.Failed()) << "the window did not answer";
     EXPECT_LE(watch.Longest().count(), kLongestAnswer.count()) << "the longest wait for the window's answer";
     // Measured all through the command, not only at its ends.
