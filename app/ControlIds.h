@@ -16,6 +16,7 @@ inline constexpr int kBtnDelete = 110;
 inline constexpr int kBtnFix = 111;
 inline constexpr int kPnlWait = 112;
 inline constexpr int kLbFolder = 113;
+inline constexpr int kBtnCancel = 114;
 
 // Items of the list's popup menu.
 inline constexpr int kOpeninExplorer1 = 201;

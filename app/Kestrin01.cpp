@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/CommandBusy.h"
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
@@ -69,7 +70,7 @@ std::vector<ui::ListColumn> ResultColumns() {
 // found and the warning label. Its destructor unlocks the window on every way out of the scan.
 class TfrmKestrin::ScanProgress final : public ScanObserver {
  public:
-  explicit ScanProgress(TfrmKestrin& form) : form_(form) {}
+  explicit ScanProgress(TfrmKestrin& form) : form_(form), busy_(form) {}
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
   ~ScanProgress() override {
@@ -83,19 +84,8 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   void scanStarted(const WideString& root) override {
     costs_ = {};
     const Timed timed(costs_.start);
-    form_.scanning_ = true;
-    focus_ = GetFocus();
-    lockState_ = LockControls(form_.handle());
-    locked_ = true;
-    waitCursor_.emplace(LoadCursorW(nullptr, IDC_WAIT));
     form_.lbFolder.setText(L"");
-    const ui::Extent client = form_.clientSize();
-    ui::Bounds panel = form_.pnlWait.bounds();
-    panel.left = (client.width - panel.width) / 2;
-    panel.top = (client.height - panel.height) / 2;
-    form_.pnlWait.setBounds(panel);
-    form_.pnlWait.setVisible(true);
-    form_.pnlWait.repaintNow();
+    busy_.start();
     root_ = ToWide(root);
     if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
     form_.lvFiles.clearForRefill();
@@ -137,16 +127,13 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     labelBehind_ = false;
   }
 
+  bool stopRequested() override { return form_.commandStopRequested(); }
+
   void finish() {
-    if (!locked_) return;
+    if (!busy_.active()) return;
     const Timed timed(costs_.finish);
-    locked_ = false;
     showRows();
-    form_.pnlWait.hideForRepaint();
-    RestoreControls(form_.handle(), lockState_);
-    form_.scanning_ = false;
-    waitCursor_.reset();
-    if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+    busy_.finish();
   }
 
  private:
@@ -226,10 +213,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   ScanWindowCosts& costs_ = form_.scanCosts_;
   std::wstring root_;
   std::wstring folderShown_;  // the folder being read, as the label shows it
-  std::string lockState_;
-  bool locked_ = false;
-  HWND focus_ = nullptr;
-  std::optional<ui::ScreenCursorScope> waitCursor_;
+  CommandBusy busy_;
   static constexpr DWORD kFrameMs = 16;
   static constexpr DWORD kRowCountIntervalMs = 1000;
   Cadence labelCadence_{kFrameMs};
@@ -253,13 +237,14 @@ TfrmKestrin::TfrmKestrin()
       ckbLastAccess(ids::kCkbLastAccess, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last Access Date"),
       pnlWait(ids::kPnlWait, {32, 196, 537, 41}, kAnchorLeftTop, kBusyPanelColor),
       // Folder names may hold "&": shown as they are.
-      lbFolder(ids::kLbFolder, {16, 14, 513, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
+      lbFolder(ids::kLbFolder, {16, 14, 425, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
       OpeninExplorer1(ids::kOpeninExplorer1, L"Find in Explorer"),
       lbFolderWarning(ids::kLbFolderWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
                       L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
                       L"dates manually.",
                       {.wordWrap = true, .textColor = kWarningColor}),
-      Properties1(ids::kProperties1, L"Properties") {
+      Properties1(ids::kProperties1, L"Properties"),
+      btnCancel(ids::kBtnCancel, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel") {
   // Created in tab order: the order of creation is the order of Tab between the controls.
   Label1.create(*this);
   lbFolderWarning.create(*this);
@@ -274,6 +259,7 @@ TfrmKestrin::TfrmKestrin()
   btnFix.create(*this);
   pnlWait.create(*this);
   lbFolder.create(pnlWait);
+  btnCancel.create(pnlWait);
   // The busy panel lies over the list and must be drawn above it. It takes no focus, so raising it
   // leaves the tab order as it is.
   SetWindowPos(pnlWait.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -289,15 +275,23 @@ TfrmKestrin::TfrmKestrin()
   lvFiles.popupMenu = &pmFile;
   addMenu(pmFile);
 
-  Button1.onClick = [this] { Button1Click(); };
-  btnScan.onClick = [this] { btnScanClick(); };
-  btnDelete.onClick = [this] { btnDeleteClick(); };
-  btnFix.onClick = [this] { btnFixClick(); };
+  // The one gate of the commands: while one runs, a click that Windows queued before the lock took
+  // its control, or a menu command, starts nothing. Only Cancel passes.
+  const auto whenIdle = [this](void (TfrmKestrin::*handler)()) {
+    return [this, handler] {
+      if (!scanning_) (this->*handler)();
+    };
+  };
+  Button1.onClick = whenIdle(&TfrmKestrin::Button1Click);
+  btnScan.onClick = whenIdle(&TfrmKestrin::btnScanClick);
+  btnDelete.onClick = whenIdle(&TfrmKestrin::btnDeleteClick);
+  btnFix.onClick = whenIdle(&TfrmKestrin::btnFixClick);
+  btnCancel.onClick = [this] { btnCancelClick(); };
   lvFiles.onSelectItem = [this] { lvFilesSelectItem(); };
   lvFiles.onGetText = [this](std::size_t row, int column) { return cellText(row, column); };
   pmFile.onPopup = [this] { pmFilePopup(); };
-  OpeninExplorer1.onClick = [this] { OpeninExplorer1Click(); };
-  Properties1.onClick = [this] { Properties1Click(); };
+  OpeninExplorer1.onClick = whenIdle(&TfrmKestrin::OpeninExplorer1Click);
+  Properties1.onClick = whenIdle(&TfrmKestrin::Properties1Click);
   keyPreview = true;
   onKeyPress = [this](wchar_t& key) { FormKeyPress(key); };
 
@@ -314,9 +308,13 @@ void TfrmKestrin::showRowsAfterCommand(const std::vector<std::size_t>& selectedB
   lvFiles.resetRows(table_.size(), KeptSelection(selectedBefore, removedRows));
 }
 
+bool TfrmKestrin::commandStopRequested() const { return stopRequested_ || ui::Application::current().terminated(); }
+
+void TfrmKestrin::btnCancelClick() {
+  if (scanning_) stopRequested_ = true;
+}
+
 void TfrmKestrin::btnScanClick() {
-  // A click that Windows queued before the lock took the button can arrive during the scan's pumps.
-  if (scanning_) return;
   const ScanOptions options{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()};
   const WideString folder = FromWide(tbFolder.text());
   ScanProgress progress(*this);
@@ -326,8 +324,15 @@ void TfrmKestrin::btnScanClick() {
     return;
   }
   progress.finish();
-  // A scan that listed nothing is a clean result only when it read every folder.
-  if (table_.empty()) ui::ShowInformationMessage(handle(), NothingListedBox(fs_, progress.notRead()));
+  // The user closed the window: the program ends, and says nothing more.
+  if (ui::Application::current().terminated()) return;
+  if (outcome == ScanOutcome::Stopped) {
+    // A partial list must not pass for the whole report.
+    ui::ShowInformationMessage(handle(), AsciiToWide(kScanStoppedMessage));
+  } else if (table_.empty()) {
+    // A scan that listed nothing is a clean result only when it read every folder.
+    ui::ShowInformationMessage(handle(), NothingListedBox(fs_, progress.notRead()));
+  }
 }
 
 void TfrmKestrin::Button1Click() {
@@ -336,7 +341,6 @@ void TfrmKestrin::Button1Click() {
 }
 
 void TfrmKestrin::btnDeleteClick() {
-  if (scanning_) return;
   // The list's own count, taken once; folder rows count too, although the text speaks of files.
   const std::wstring question =
       L"Are you sure you wish to delete the " + std::to_wstring(lvFiles.selectedCount()) + L" selected files?";
@@ -345,17 +349,20 @@ void TfrmKestrin::btnDeleteClick() {
 }
 
 void TfrmKestrin::deleteSelectedFiles() {
-  // Read once: the command pumps no messages, so nothing can change the selection during the walk.
+  // Read once: the lock holds the list while the walk lets the window handle its messages, so
+  // nothing can change the selection during the walk.
   const std::vector<std::size_t> selected = lvFiles.selectedRows();
   // Nothing to walk: the list and its buttons stay exactly as they are.
   if (selected.empty()) return;
   Win32SystemMessages messages;
-  const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages);
+  CommandPanelProgress progress(*this, L"Deleting", selected.size());
+  const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages, progress);
+  // Unlocked first: the list's new selection then sets the buttons.
+  progress.finish();
   showRowsAfterCommand(selected, deleted);
 }
 
 void TfrmKestrin::btnFixClick() {
-  if (scanning_) return;
   const auto facts = ProbeVolume(fs_, FScanRoot());
   if (!facts) {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
@@ -364,17 +371,26 @@ void TfrmKestrin::btnFixClick() {
   const std::vector<std::size_t> selected = lvFiles.selectedRows();
   Win32SystemMessages messages;
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
-  const std::vector<std::size_t> fixed = FixSelectedRows(FixServices{fs_, messages}, table_, selected, *facts, options);
+  CommandPanelProgress progress(*this, L"Fixing", selected.size());
+  const std::vector<std::size_t> fixed =
+      FixSelectedRows(FixServices{fs_, messages}, table_, selected, *facts, options, progress);
+  // Unlocked first: the list's new selection then sets the buttons.
+  progress.finish();
   showRowsAfterCommand(selected, fixed);
 }
 
 void TfrmKestrin::FormKeyPress(wchar_t& key) {
+  // Esc while a command runs: as Cancel.
+  if (key == VK_ESCAPE && scanning_) {
+    btnCancelClick();
+    key = 0;
+    return;
+  }
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
   if (key == 1 && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
 }
 
 void TfrmKestrin::OpeninExplorer1Click() {
-  if (scanning_) return;
   // The selected row with the lowest index, whichever row has the focus.
   const std::optional<std::size_t> row = lvFiles.firstSelected();
   if (!row || *row >= table_.size()) return;
@@ -394,7 +410,6 @@ void TfrmKestrin::lvFilesSelectItem() {
 }
 
 void TfrmKestrin::Properties1Click() {
-  if (scanning_) return;
   // The row's exact path, not the text the list shows: in that text a character without an ANSI
   // form is a "?", which the shell module would take for a wildcard.
   const std::optional<std::size_t> row = lvFiles.firstSelected();

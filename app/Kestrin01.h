@@ -52,6 +52,7 @@ class TfrmKestrin : public ui::Form {
   ui::MenuItem OpeninExplorer1;
   ui::Label lbFolderWarning;
   ui::MenuItem Properties1;
+  ui::Button btnCancel;  // on the busy panel: stops the command that runs
 
   void btnScanClick();
   void Button1Click();
@@ -62,6 +63,7 @@ class TfrmKestrin : public ui::Form {
   void pmFilePopup();
   void lvFilesSelectItem();
   void Properties1Click();
+  void btnCancelClick();
 
   // The delete command once the user confirmed it: the selected rows' entries deleted, the list
   // showing what is left. Apart from its box for the benchmark, which times it without a person.
@@ -73,6 +75,12 @@ class TfrmKestrin : public ui::Form {
 
  private:
   class ScanProgress;
+  class CommandBusy;
+  class CommandPanelProgress;
+
+  // Whether the command that runs should stop after the entry in hand: the user pressed Cancel or
+  // Esc, or closed the window (the program ends once the command has returned).
+  bool commandStopRequested() const;
 
   // The scanned folder, ending in a backslash, as the rows' paths begin; empty before the first
   // scan that passed its volume probe.
@@ -86,10 +94,12 @@ class TfrmKestrin : public ui::Form {
 
   Win32FileSystem fs_;
   ResultTable table_;              // the list's rows: the list view only shows them
-  // True while a scan runs. The scan lets the window handle its messages, and the lock can be got
-  // round (a control that had the focus is disabled, so the focus lands on the form, where Ctrl+A
-  // still reaches the list): while this is set no handler enables a button or starts a command.
+  // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and
+  // the lock can be got round (a control that had the focus is disabled, so the focus lands on the
+  // form, where Ctrl+A still reaches the list): while this is set no handler enables a button, and
+  // the command routing starts no command.
   bool scanning_ = false;
+  bool stopRequested_ = false;  // Cancel or Esc during the command that runs
   ScanWindowCosts scanCosts_;
 };
 

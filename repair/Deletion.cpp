@@ -6,11 +6,12 @@
 namespace kestrin {
 
 std::vector<std::size_t> DeleteSelectedEntries(ResultTable& table, const std::vector<std::size_t>& selectedRows,
-                                               FileSystem& fs, SystemMessages& messages) {
+                                               FileSystem& fs, SystemMessages& messages, CommandProgress& progress) {
   ListedEntryOpener opener(fs, table);
   std::vector<std::size_t> deleted;
-  for (const std::size_t row : selectedRows) {
-    if (row >= table.size()) break;
+  for (std::size_t done = 0; done < selectedRows.size(); ++done) {
+    const std::size_t row = selectedRows[done];
+    if (row >= table.size() || progress.stopRequested()) break;
     CallResult result = CallResult::Success();
     {
       Opened<OpenedEntry> entry = opener.open(row, EntryAccess::Change);
@@ -28,6 +29,7 @@ std::vector<std::size_t> DeleteSelectedEntries(ResultTable& table, const std::ve
     } else {
       table.extendNotes(row, FailureText(result.error(), messages), fs);
     }
+    progress.entryDone(done + 1, selectedRows.size());
   }
   table.removeRows(deleted);
   return deleted;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib/CommandProgress.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemMessages.h"
 #include "scan/ResultTable.h"
@@ -19,8 +20,10 @@ namespace kestrin {
 // that are not selected are never touched.
 //
 // Gives the rows that left the table, ascending, as indices from before the removal; the table
-// has been compacted in one pass.
+// has been compacted in one pass. `progress` hears of each row done and may stop the walk before
+// the next one: the rows not reached stay, their entries untouched.
 std::vector<std::size_t> DeleteSelectedEntries(ResultTable& table, const std::vector<std::size_t>& selectedRows,
-                                               FileSystem& fs, SystemMessages& messages);
+                                               FileSystem& fs, SystemMessages& messages,
+                                               CommandProgress& progress = NoProgress());
 
 }  // namespace kestrin

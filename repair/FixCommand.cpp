@@ -81,20 +81,23 @@ bool FixRow(const FixServices& services, ListedEntryOpener& opener, ResultTable&
 
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
-                                         const FixOptions& options) {
+                                         const FixOptions& options, CommandProgress& progress) {
   ListedEntryOpener opener(services.fs, table);
   std::vector<std::size_t> fixed;
   // A folder's rows come together, in scan order: the command is done with a folder, and gives
   // it back its times, when it moves on to the rows of another.
   FolderTimesKeeper folderTimes(services.fs);
   std::optional<std::uint32_t> folderInHand;
-  for (const std::size_t index : selected) {
+  for (std::size_t done = 0; done < selected.size(); ++done) {
+    if (progress.stopRequested()) break;
+    const std::size_t index = selected[done];
     const std::uint32_t folder = table.row(index).folder();
     if (folderInHand != folder) {
       if (folderInHand) folderTimes.done();
       folderInHand = folder;
     }
     if (FixRow(services, opener, table, index, facts, options, folderTimes)) fixed.push_back(index);
+    progress.entryDone(done + 1, selected.size());
   }
   folderTimes.done();
   table.removeRows(fixed);

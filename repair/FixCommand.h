@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib/CommandProgress.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemMessages.h"
 #include "scan/ResultTable.h"
@@ -31,8 +32,10 @@ struct FixServices {
 // the name its entry has now. The fixed rows leave the table in one pass; they are returned as
 // indices from before the command. Rows that were not selected are not touched. The folders the
 // command renames entries in keep their own times (FolderTimesKeeper).
+// `progress` hears of each row done and may stop the command before the next one: the rows not
+// reached stay in the table as they were.
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
-                                         const FixOptions& options);
+                                         const FixOptions& options, CommandProgress& progress = NoProgress());
 
 }  // namespace kestrin

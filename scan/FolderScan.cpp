@@ -69,6 +69,8 @@ class Scan {
   // The scanned folder's listing, opened before anything else changes.
   Opened<DirectorySearch> openRoot() { return fs_.findFirst(SearchPattern(root_), data_); }
 
+  bool stopped() const { return stopped_; }
+
   void run(Opened<DirectorySearch> rootSearch) {
     lastPump_ = fs_.tickCount();
     // The stack's top is the folder read next: a folder's subfolders are pushed in reverse search
@@ -76,13 +78,15 @@ class Scan {
     pending_.push_back(PendingFolder{});
     std::vector<PendingFolder> found;
     bool atRoot = true;
-    while (!pending_.empty()) {
+    while (!pending_.empty() && !stopped_) {
       PendingFolder head = std::move(pending_.back());
       pending_.pop_back();
       found.clear();
       observer_.folderStarted(head.folder);
       headIndex_.reset();
       currentYear_ = fs_.localTime().year;
+      // Opening a folder reads its first batch of entries: a window must not wait for that too.
+      if (!atRoot) pumpIfDue();
       auto search = atRoot ? std::move(rootSearch) : fs_.findFirst(SearchPattern(root_ + head.folder.exact), data_);
       atRoot = false;
       readFolder(head, search, found);
@@ -115,6 +119,11 @@ class Scan {
     do {
       judgeEntry(head.folder, index, volume, subfolders);
       pumpIfDue();
+      if (observer_.stopRequested()) {
+        // The rows found so far stay, in order; what the listing still holds is not read.
+        stopped_ = true;
+        return;
+      }
     } while (search->next(data_));
     // A listing that broke off has left entries unread: the report must not pass for whole.
     if (const std::uint32_t error = search->endError()) observer_.folderNotRead(root_ + head.folder.exact, error);
@@ -262,6 +271,7 @@ class Scan {
   std::vector<ReadFolder> read_;
   std::unordered_multimap<FolderId, std::uint32_t, FolderIdHash> byId_;  // the read folders with a usable ID
   std::uint32_t lastPump_ = 0;
+  bool stopped_ = false;
   // The clock's year, read at each folder and each pump rather than three times an entry: the
   // scan reads hundreds of thousands of stamps, and a stale year lasts a quarter of a second.
   std::uint16_t currentYear_ = 0;
@@ -307,6 +317,7 @@ ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& o
   observer.scanStarted(*root);
   table.reset(*root, *facts);
   scan.run(std::move(rootSearch));
+  if (scan.stopped()) return ScanOutcome::Stopped;
   return table.empty() ? ScanOutcome::NoProblems : ScanOutcome::ProblemsListed;
 }
 

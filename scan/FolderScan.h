@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/CommandProgress.h"
 #include "platform/FileSystem.h"
 #include "scan/ResultTable.h"
 
@@ -18,16 +19,18 @@ struct ScanOptions {
 
 inline constexpr const char* kInvalidFolderMessage = "The specified folder name is not valid, or is not available";
 inline constexpr const char* kNoProblemsMessage = "No problems were detected!";
+inline constexpr const char* kScanStoppedMessage =
+    "The search was stopped. The list shows only the entries found before it stopped.";
 
 // What a scan that listed nothing says when some folders could not be read: never a clean result.
 AnsiString NothingListedMessage(std::size_t foldersNotRead);
 // How many folders could not be read, as a sentence.
 AnsiString FoldersNotReadText(std::size_t foldersNotRead);
 
-// What a front end hears while a scan runs. Every call comes from inside ScanFolder.
-class ScanObserver {
+// What a front end hears while a scan runs. Every call comes from inside ScanFolder. The scan asks
+// stopRequested() after each entry it judged; entryDone() is not called, as a scan knows no total.
+class ScanObserver : public CommandProgress {
  public:
-  virtual ~ScanObserver() = default;
   // The probe passed and the folder can be listed: the scan of `root` (the folder text resolved
   // as the system resolves a path, ending in a backslash) begins and the table is about to be
   // emptied.
@@ -50,12 +53,14 @@ class ScanObserver {
   virtual void pump() {}
 };
 
-inline constexpr std::uint32_t kPumpIntervalMs = 250;
+// Short enough that a window pumping at this pace answers a person within a fifth of a second.
+inline constexpr std::uint32_t kPumpIntervalMs = 50;
 
 enum class ScanOutcome {
   InvalidFolder,   // the probe failed, or the folder cannot be listed; nothing changed
   NoProblems,      // the scan ran and listed nothing
   ProblemsListed,  // the scan ran and listed rows
+  Stopped,         // the observer asked the scan to stop: the rows are those found until then, in order
 };
 
 // Scans `folderText` with `options` into `table`. When the probe fails, or the folder cannot be

@@ -74,6 +74,12 @@ void Form::controlsCreated() {
 
 bool Form::previewMessage(MSG& message) {
   if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  // Esc never becomes a character: the dialog keys would take it as IDCANCEL first.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && keyPreview && onKeyPress) {
+    wchar_t key = VK_ESCAPE;
+    onKeyPress(key);
+    if (key == 0) return true;
+  }
   if (message.message == WM_CHAR && keyPreview && onKeyPress) {
     auto key = static_cast<wchar_t>(message.wParam);
     onKeyPress(key);
@@ -145,7 +151,8 @@ LRESULT Form::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     case WM_CLOSE:
-      // The program ends when the message loop next looks; a running scan finishes first.
+      // The program ends when the message loop next looks; a running command sees the request at
+      // its next pump and stops after the entry in hand.
       PostQuitMessage(0);
       return 0;
     default:

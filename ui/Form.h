@@ -40,7 +40,8 @@ class Form : public Container, private MessageTarget {
   HBRUSH backgroundBrush() const override { return GetSysColorBrush(COLOR_BTNFACE); }
 
   // Key preview: when on, the form sees every character typed in any of its controls before the
-  // control does; the handler may change it, or set it to 0 to swallow it.
+  // control does, and Esc as the character 27; the handler may change it, or set it to 0 to
+  // swallow it.
   bool keyPreview = false;
   std::function<void(wchar_t& key)> onKeyPress;
   // Called by the application's message loop for each message it takes; true when the message

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/kestrinc/ConsoleProgress.h"
+#include "lib/CountText.h"
 #include "lib/Csv.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
@@ -56,41 +58,72 @@ constexpr const char* kUsage =
     "With --fix: \"Fixed N of M listed entries.\" on standard error (an entry counts as fixed only\r\n"
     "when everything it was listed for was repaired), and exit status 0 when no row remains and\r\n"
     "every folder could be read, 1 when rows remain, 4 when no row remains but some folders could\r\n"
-    "not be read, 2 as above.\r\n";
+    "not be read, 2 as above.\r\n"
+    "  3  Ctrl+C stopped the scan or the fix\r\n"
+    "\r\n"
+    "Ctrl+C stops the scan or the fix after the entry in hand: what was found (or what remains)\r\n"
+    "is printed, then \"Stopped by the user.\" on standard error, and the exit status is 3.\r\n"
+    "When standard error is a console it shows how far the work is on one line.\r\n";
+
+// The exit status of a run that Ctrl+C stopped: its output is partial.
+constexpr int kStoppedStatus = 3;
 
 void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 // The window says nothing of a folder it could not read; a script must learn that the report
 // leaves something out, so each such folder is named on standard error as it is met.
+// It also shows how far the scan is, on a console, and stops it on Ctrl+C.
 class UnreadFolderReport final : public kestrin::ScanObserver {
  public:
-  explicit UnreadFolderReport(kestrin::FileSystem& fs) : fs_(fs) {}
+  UnreadFolderReport(kestrin::FileSystem& fs, kestrinc::ProgressLine& line) : fs_(fs), line_(line) {}
 
   void folderNotRead(const kestrin::WideString& path, std::uint32_t error) override {
     const std::string reason = kestrin::FailureText(error, messages_);
+    line_.clear();
     Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + kestrin::ToUtf8(fs_.fromAnsi(reason)) + "\r\n");
     ++count_;
   }
+  void scanStarted(const kestrin::WideString& root) override { root_ = root; }
+  void folderStarted(const kestrin::ResultFolder& folder) override {
+    folder_ = folder.exact;
+    showLine();
+  }
+  void rowAdded(std::size_t index) override {
+    rows_ = index + 1;
+    showLine();
+  }
+  bool stopRequested() override { return kestrinc::StopRequested(); }
 
   std::size_t count() const { return count_; }
 
  private:
+  void showLine() {
+    const std::string count = kestrin::CountText(rows_);
+    const kestrin::WideString path = root_ + folder_;
+    line_.show(L"Scanning, " + std::wstring(count.begin(), count.end()) + L" listed: " +
+               std::wstring(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
+  }
+
   std::size_t count_ = 0;
   kestrin::FileSystem& fs_;
+  kestrinc::ProgressLine& line_;
   kestrin::Win32SystemMessages messages_;
+  kestrin::WideString root_;
+  kestrin::WideString folder_;
+  std::size_t rows_ = 0;
 };
 
 // Fixes every row of the table as the window does with all rows selected; the number fixed, or
 // nothing when the scanned folder's volume no longer answers.
 std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTable& table,
-                                      const kestrin::ScanOptions& options) {
+                                      const kestrin::ScanOptions& options, kestrin::CommandProgress& progress) {
   const auto facts = kestrin::ProbeVolume(fs, table.root());
   if (!facts) return std::nullopt;
   std::vector<std::size_t> all(table.size());
   std::iota(all.begin(), all.end(), std::size_t{0});
   kestrin::Win32SystemMessages messages;
   return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages}, table, all, *facts,
-                                  kestrin::FixOptions{options.flagUnicode, options.checkLastAccess})
+                                  kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, progress)
       .size();
 }
 
@@ -129,19 +162,26 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
 
+  kestrinc::InstallStopHandler();
+  kestrinc::ProgressLine line;
   kestrin::Win32FileSystem fs;
   kestrin::ResultTable table;
-  UnreadFolderReport report(fs);
+  UnreadFolderReport report(fs, line);
   const kestrin::WideString folder(reinterpret_cast<const char16_t*>(folders.front().c_str()));
   const auto outcome = kestrin::ScanFolder(fs, folder, options, table, report);
+  line.clear();
   if (outcome == kestrin::ScanOutcome::InvalidFolder) {
     Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
     return 2;
   }
   const std::size_t listed = table.size();
   std::size_t fixed = 0;
-  if (fix && listed > 0) {
-    const auto fixedRows = FixAllRows(fs, table, options);
+  // A stopped scan is not followed by its fix: the user asked for the work to end.
+  const bool scanStopped = outcome == kestrin::ScanOutcome::Stopped;
+  kestrinc::ConsoleCommandProgress fixProgress(line, L"Fixing");
+  if (fix && listed > 0 && !scanStopped) {
+    const auto fixedRows = FixAllRows(fs, table, options, fixProgress);
+    line.clear();
     if (!fixedRows) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
       return 2;
@@ -163,6 +203,13 @@ int wmain(int argc, wchar_t** argv) {
   // for clean when folders of it went unread.
   constexpr int kPartialReport = 4;
   const std::size_t notRead = report.count();
+  if (scanStopped || fixProgress.stopped()) {
+    if (fix && !scanStopped) {
+      Write(stderr, "Fixed " + std::to_string(fixed) + " of " + std::to_string(listed) + " listed entries.\r\n");
+    }
+    Write(stderr, "Stopped by the user.\r\n");
+    return kStoppedStatus;
+  }
   if (fix) {
     Write(stderr, "Fixed " + std::to_string(fixed) + " of " + std::to_string(listed) + " listed entries.\r\n");
     if (notRead > 0) Write(stderr, kestrin::FoldersNotReadText(notRead) + "\r\n");

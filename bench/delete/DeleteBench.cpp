@@ -20,6 +20,7 @@
 
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/AnswerTimer.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
@@ -110,14 +111,19 @@ void ListAndSelect(kestrin::ui::Application& application, TfrmKestrin& form, con
   application.processMessages();
 }
 
+// The longest the window kept a message waiting during any of the commands.
+double g_longestAnswerMs = 0;
+
 double TimeCommand(kestrin::ui::Application& application, TfrmKestrin& form, const BenchTree& tree) {
   tree.makeDeletedFiles();
   ListAndSelect(application, form, tree);
+  AnswerTimer answers(form.handle());
   const auto start = Clock::now();
   form.deleteSelectedFiles();
   // The repaint that the list update asked for belongs to the command.
   application.processMessages();
   const double seconds = SecondsSince(start);
+  g_longestAnswerMs = std::max(g_longestAnswerMs, answers.stop());
   if (form.results().size() != tree.listed() - tree.deleted().size() || form.lvFiles.selectedCount() != 0 ||
       form.lvFiles.rowCount() != form.results().size() || !tree.deletedFilesGone()) {
     throw std::runtime_error("the command did not delete exactly the selected files");
@@ -193,6 +199,8 @@ int wmain(int argc, wchar_t** argv) {
                 Median(bares), Median(lists));
     std::printf("median ratio command / bare deletes: %.3f (goal at most 1.2)\n", Median(ratios));
     std::printf("median share of the list update in the command: %.2f%% (goal at most 5%%)\n", 100.0 * Median(shares));
+    std::printf("longest wait for the window's answer during the commands: %.0f ms (goal at most 200 ms)\n",
+                g_longestAnswerMs);
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());

@@ -19,6 +19,7 @@
 #include "BenchTree.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/AnswerTimer.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
@@ -101,11 +102,16 @@ class Bench {
 
   // "Fix Selected Files" as a click runs it, until the list has been painted.
   double command() {
-    return Seconds([&] {
+    AnswerTimer answers(form_.handle());
+    const double seconds = Seconds([&] {
       SendMessageW(form_.btnFix.handle(), BM_CLICK, 0, 0);
       UpdateWindow(form_.lvFiles.handle());
     });
+    longestAnswerMs_ = std::max(longestAnswerMs_, answers.stop());
+    return seconds;
   }
+  // The longest the window kept a message waiting during any of the commands.
+  double longestAnswerMs() const { return longestAnswerMs_; }
 
   // The list's part of the command, on the same list in the same state: the selection read, the
   // new count told, the selection that stayed restored, and the paint.
@@ -137,6 +143,7 @@ class Bench {
   std::size_t listed_ = 0;
   std::vector<std::size_t> selected_;
   std::vector<std::wstring> paths_;
+  double longestAnswerMs_ = 0;
 };
 
 }  // namespace
@@ -206,6 +213,8 @@ int wmain(int argc, wchar_t** argv) {
                 Median(ratios), Median(coreRatios));
     std::printf("list update / command: %.1f %% (goal at most 5 %%)\n",
                 100.0 * Median(listTimes) / Median(commandTimes));
+    std::printf("longest wait for the window's answer during the commands: %.0f ms (goal at most 200 ms)\n",
+                bench.longestAnswerMs());
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());

@@ -24,6 +24,7 @@
 #include "ScreenWatch.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
+#include "bench/AnswerTimer.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 #include "platform/Win32FileSystem.h"
@@ -56,6 +57,7 @@ struct WindowRound {
   Clock::time_point start, end;
   double seconds = 0;
   double paintsLeft = 0;
+  double longestAnswerMs = 0;  // the longest the window kept a message waiting during the scan
   ScanWindowCosts costs;
   PaintWatch::Seen watched;
 };
@@ -64,9 +66,11 @@ WindowRound WatchedWindowScan(TfrmKestrin& form, PaintWatch& watch, const std::w
   form.tbFolder.setText(root);
   watch.clear();
   WindowRound round;
+  AnswerTimer answers(form.handle());
   round.start = Clock::now();
   SendMessageW(form.btnScan.handle(), BM_CLICK, 0, 0);
   round.end = Clock::now();
+  round.longestAnswerMs = answers.stop();
   round.seconds = SecondsBetween(round.start, round.end);
   round.costs = form.lastScanCosts();
   round.watched = watch.seen();
@@ -229,6 +233,10 @@ int wmain(int argc, wchar_t** argv) {
                 shape.filesPerFolder, windowRows, listRows, coreRows);
     std::printf("median time: window %.3f s, core alone %.3f s\n", Median(windowTimes), Median(coreTimes));
     std::printf("median ratio window / core: %.3f (goal at most 1.25)\n", Median(ratios));
+    double longestAnswerMs = 0;
+    for (const WindowRound& round : rounds) longestAnswerMs = std::max(longestAnswerMs, round.longestAnswerMs);
+    std::printf("longest wait for the window's answer during the scans: %.0f ms (goal at most 200 ms)\n",
+                longestAnswerMs);
     PrintBreakdown(rounds, coreTimes);
     PrintLongestStill(*form, watch, root, watches);
 

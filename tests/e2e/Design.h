@@ -28,7 +28,7 @@ inline constexpr int kDesignedDpi = 96;
 inline constexpr wchar_t kWarningText[] =
     L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder dates manually.";
 
-// The controls placed directly on the window, and the busy panel's label.
+// The controls placed directly on the window, and the busy panel's label and Cancel button.
 inline constexpr DesignedControl kDesign[] = {
     {ids::kLabel1, "Label1", 12, 12, 30, 13, kLeft | kTop, L"Folder", true, true},
     {ids::kLbFolderWarning, "lbFolderWarning", 15, 416, 376, 33, kLeft | kRight | kBottom, kWarningText, true, false},
@@ -42,10 +42,11 @@ inline constexpr DesignedControl kDesign[] = {
     {ids::kBtnDelete, "btnDelete", 397, 419, 125, 29, kRight | kBottom, L"Delete Selected Files", false, true},
     {ids::kBtnFix, "btnFix", 533, 419, 125, 29, kRight | kBottom, L"&Fix Selected Files", false, true},
     {ids::kPnlWait, "pnlWait", 32, 196, 537, 41, kLeft | kTop, L"", true, false},
-    {ids::kLbFolder, "lbFolder", 16, 14, 513, 13, kLeft | kTop, L"lbFolder", true, true},
+    {ids::kLbFolder, "lbFolder", 16, 14, 425, 13, kLeft | kTop, L"lbFolder", true, true},
+    {ids::kBtnCancel, "btnCancel", 449, 8, 80, 25, kLeft | kTop, L"Cancel", true, true},
 };
 
-// The twelve controls placed directly on the window (all but the busy panel's label).
+// The twelve controls placed directly on the window (all but the busy panel's two).
 inline constexpr int kDirectChildCount = 12;
 
 struct DesignedColumn {

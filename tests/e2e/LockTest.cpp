@@ -92,9 +92,13 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   }
 
   ASSERT_GE(samples.size(), 3u) << "the busy panel showed too briefly to be watched; make the tree larger";
+  // Every direct child is disabled but the busy panel, whose Cancel button must answer.
+  std::vector<bool> locked;
+  for (HWND child : ChildrenOf(app.main())) locked.push_back(child == panel);
+  ASSERT_EQ(locked.size(), static_cast<size_t>(kDirectChildCount));
   std::set<std::wstring> foldersShown;
   for (const auto& sample : samples) {
-    EXPECT_EQ(sample.enabled, std::vector<bool>(kDirectChildCount, false)) << "every direct child is disabled";
+    EXPECT_EQ(sample.enabled, locked) << "every direct child but the busy panel is disabled";
     const SIZE client = ClientSize(app.main());
     EXPECT_EQ(sample.panel.left, (client.cx - (sample.panel.right - sample.panel.left)) / 2) << "centred";
     EXPECT_EQ(sample.panel.top, (client.cy - (sample.panel.bottom - sample.panel.top)) / 2) << "centred";
@@ -112,7 +116,7 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
 }
 
-TEST(LongScan, AskingToCloseDuringTheScanEndsTheProgramOnlyWhenTheScanHasReturned) {
+TEST(LongScan, AskingToCloseDuringTheScanStopsItAndEndsTheProgramAfterItHasReturned) {
   Kestrin app;
   const std::wstring root = FixturePath(L"long");
   app.SetFolder(root);
@@ -123,25 +127,20 @@ TEST(LongScan, AskingToCloseDuringTheScanEndsTheProgramOnlyWhenTheScanHasReturne
 
   // As a click on the window's close box does it.
   PostMessageW(app.main(), WM_CLOSE, 0, 0);
-  const std::wstring shownAtClose = CaptionOf(folderLabel);
-  bool readOn = false;
-  bool scanEnded = false;
+  bool boxShown = false;
   const bool ended = WaitFor(
       [&] {
         if (app.program().HasEnded()) return true;
-        if (IsWindowVisible(panel)) {
-          readOn = readOn || CaptionOf(folderLabel) != shownAtClose;
-        } else if (IsWindow(panel)) {  // hidden, not gone with the program
-          scanEnded = true;
+        // Neither "No problems were detected!" nor any other box: the user has gone.
+        for (HWND dialog : DialogsOf(app.processId())) {
+          boxShown = true;
+          PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         }
-        // The scan may still say that it found nothing; the answer does not matter here.
-        for (HWND dialog : DialogsOf(app.processId())) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         return false;
       },
       kScanPatience);
-  EXPECT_TRUE(ended) << "the program did not end after the scan";
-  EXPECT_TRUE(readOn) << "the scan went on to further folders after the close was asked for";
-  EXPECT_TRUE(scanEnded) << "the busy panel was hidden before the program ended";
+  EXPECT_TRUE(ended) << "the program did not end";
+  EXPECT_FALSE(boxShown) << "a box was shown after the window was closed";
   EXPECT_EQ(app.program().ExitCode(), 0u);
 }
 

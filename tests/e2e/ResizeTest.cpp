@@ -25,7 +25,8 @@ class Resizing : public testing::TestWithParam<Growth> {
   Bounds Expected(const DesignedControl& designed, const Growth& growth) const {
     Bounds bounds{Scaled(designed.left, dpi), Scaled(designed.top, dpi), Scaled(designed.width, dpi),
                   Scaled(designed.height, dpi)};
-    if (designed.id == ids::kLbFolder) return bounds;  // it keeps its place on the busy panel
+    // They keep their places on the busy panel.
+    if (designed.id == ids::kLbFolder || designed.id == ids::kBtnCancel) return bounds;
     if (designed.anchors & kRight) (designed.anchors & kLeft ? bounds.width : bounds.left) += growth.dx;
     if (designed.anchors & kBottom) (designed.anchors & kTop ? bounds.height : bounds.top) += growth.dy;
     return bounds;

@@ -59,7 +59,8 @@ TEST_F(WindowAtStart, HasTwelveControlsPlacedDirectlyOnIt) {
   for (HWND child : ChildrenOf(app.main())) found.push_back(GetDlgCtrlID(child));
   std::vector<int> designed;
   for (const auto& control : kDesign) {
-    if (control.id != ids::kLbFolder) designed.push_back(control.id);
+    // The busy panel's own controls lie on the panel.
+    if (control.id != ids::kLbFolder && control.id != ids::kBtnCancel) designed.push_back(control.id);
   }
   std::sort(found.begin(), found.end());
   std::sort(designed.begin(), designed.end());

@@ -10,6 +10,10 @@ ROOT/unread good entries, and two folders that Wine lists but cannot open (a "*"
 ROOT/long   a large tree of good entries, for a scan that lasts a few seconds (made once)
 ROOT/busy   broken files, then the large tree through a link: rows listed while a long scan goes on
 ROOT/fix    empty: the fix command's tests make their own folders in it, fresh for each test
+ROOT/many   folders of files dated 2099, one for each test of a long fix or delete (fresh): 10,000
+            files for a whole command, 1,000 for one that is stopped in slow motion
+ROOT/spread 60,000 files in 60 folders, every tenth dated 2099: a long scan with rows all through
+            it (made once)
 
 Every stamp is set as a UTC instant: Wine shows the Unix times as UTC file times, and the program
 shows them without a time-zone shift, so the expected texts hold on any machine. Wine reports a
@@ -36,6 +40,13 @@ FOLDER_ACCESS = FUTURE
 LONG_FOLDERS = 40
 LONG_SUBFOLDERS = 10
 LONG_FILES = 300
+
+# The long commands' folders: each test of a long fix or delete changes its own.
+MANY_FOLDERS = {"fix": 10000, "delete": 10000, "cancel-fix-button": 1000, "cancel-fix-esc": 1000,
+                "cancel-delete": 1000, "close-fix": 1000}
+SPREAD_FOLDERS = 60
+SPREAD_FILES = 1000
+SPREAD_BROKEN_EVERY = 10
 
 
 def instant(text):
@@ -145,6 +156,39 @@ def make_busy(root):
     os.symlink(os.path.join("..", "long"), os.path.join(busy, "zlong"))
 
 
+def make_many(root):
+    many = os.path.join(root, "many")
+    shutil.rmtree(many, ignore_errors=True)
+    future = instant(FUTURE)
+    for name, count in MANY_FOLDERS.items():
+        folder = os.path.join(many, name)
+        os.makedirs(folder)
+        for number in range(count):
+            path = os.path.join(folder, f"file{number:05}.txt")
+            open(path, "wb").close()
+            os.utime(path, (future, future))
+
+
+def make_spread(root):
+    tree = os.path.join(root, "spread")
+    marker = os.path.join(root, "spread.complete")
+    shape = f"{SPREAD_FOLDERS} {SPREAD_FILES} {SPREAD_BROKEN_EVERY}\n"
+    if os.path.exists(marker) and open(marker).read() == shape:
+        return
+    shutil.rmtree(tree, ignore_errors=True)
+    future = instant(FUTURE)
+    for folder in range(SPREAD_FOLDERS):
+        path = os.path.join(tree, f"folder{folder:02}")
+        os.makedirs(path)
+        for number in range(SPREAD_FILES):
+            file = os.path.join(path, f"file{number:04}.txt")
+            open(file, "wb").close()
+            if number % SPREAD_BROKEN_EVERY == 0:
+                os.utime(file, (future, future))
+    with open(marker, "w") as out:
+        out.write(shape)
+
+
 def make_fix_area(root):
     area = os.path.join(root, "fix")
     shutil.rmtree(area, ignore_errors=True)
@@ -162,6 +206,8 @@ def main():
     make_long(root)
     make_busy(root)
     make_fix_area(root)
+    make_many(root)
+    make_spread(root)
 
 
 if __name__ == "__main__":

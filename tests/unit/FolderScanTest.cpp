@@ -515,9 +515,10 @@ TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {
   scan("C:\\Data");
   EXPECT_EQ(recorder.pumps, 0);
 
-  // Every tickCount() call moves the clock 100 ms: one check reads it once, a pump once more, so
-  // a pump is due every third entry or so: well below one per entry, well above none.
-  fs.setTickStep(100);
+  // Every tickCount() call moves the clock two fifths of the interval: one check reads it once, a
+  // pump once more, so a pump is due every third entry or so: well below one per entry, well above
+  // none.
+  fs.setTickStep(kPumpIntervalMs * 2 / 5);
   scan("C:\\Data");
   EXPECT_GT(recorder.pumps, 25);
   EXPECT_LT(recorder.pumps, 60);

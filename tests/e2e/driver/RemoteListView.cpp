@@ -83,6 +83,14 @@ std::vector<std::wstring> RemoteListView::RowThrough(const RemoteBuffer& buffer,
   return texts;
 }
 
+std::vector<std::wstring> RemoteListView::ColumnTexts(int column, int count) const {
+  RemoteBuffer buffer(process_, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+  if (count < 0) count = RowCount();
+  std::vector<std::wstring> texts;
+  for (int row = 0; row < count; ++row) texts.push_back(TextThrough(buffer, row, column));
+  return texts;
+}
+
 std::vector<std::vector<std::wstring>> RemoteListView::Rows() const {
   RemoteBuffer buffer(process_, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
   const int columns = ColumnCount();

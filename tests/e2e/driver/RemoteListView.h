@@ -32,6 +32,9 @@ class RemoteListView {
   std::wstring Text(int row, int column) const;
   std::vector<std::wstring> Row(int row) const;
   std::vector<std::vector<std::wstring>> Rows() const;
+  // One column's text of the first `count` rows (of every row when negative), read through one
+  // buffer: thousands of rows in a few seconds.
+  std::vector<std::wstring> ColumnTexts(int column, int count = -1) const;
 
   // As LVM_SETITEMSTATE does it, so the list tells its owner as for a click.
   void Select(int row, bool selected) const;

@@ -1,0 +1,78 @@
+#include "app/CommandBusy.h"
+
+#include "app/WideText.h"
+#include "lib/ControlLock.h"
+#include "lib/CountText.h"
+#include "scan/FolderScan.h"
+
+namespace kestrin {
+
+namespace {
+// A count that changes faster than this cannot be read, and painting it costs the command time.
+constexpr DWORD kCountIntervalMs = 100;
+}  // namespace
+
+TfrmKestrin::CommandBusy::~CommandBusy() {
+  try {
+    finish();
+  } catch (...) {
+    // Out of memory while unlocking: nothing more can be done here, and a destructor must not throw.
+  }
+}
+
+void TfrmKestrin::CommandBusy::start() {
+  form_.scanning_ = true;
+  form_.stopRequested_ = false;
+  focus_ = GetFocus();
+  lockState_ = LockControls(form_.handle());
+  locked_ = true;
+  // The panel is one of the form's controls, so the lock disabled it too: its Cancel button must
+  // answer. It also takes the focus, so that Esc, Enter and Space reach it whatever had the focus.
+  EnableWindow(form_.pnlWait.handle(), TRUE);
+  waitCursor_.emplace(LoadCursorW(nullptr, IDC_WAIT));
+  const ui::Extent client = form_.clientSize();
+  ui::Bounds panel = form_.pnlWait.bounds();
+  panel.left = (client.width - panel.width) / 2;
+  panel.top = (client.height - panel.height) / 2;
+  form_.pnlWait.setBounds(panel);
+  form_.pnlWait.setVisible(true);
+  form_.pnlWait.repaintNow();
+  SetFocus(form_.btnCancel.handle());
+}
+
+void TfrmKestrin::CommandBusy::finish() {
+  if (!locked_) return;
+  locked_ = false;
+  form_.pnlWait.hideForRepaint();
+  RestoreControls(form_.handle(), lockState_);
+  form_.scanning_ = false;
+  waitCursor_.reset();
+  if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+}
+
+TfrmKestrin::CommandPanelProgress::CommandPanelProgress(TfrmKestrin& form, std::wstring verb, std::size_t total)
+    : form_(form), busy_(form), verb_(std::move(verb)) {
+  showCount(0, total);
+  busy_.start();
+  lastPump_ = lastLabel_ = GetTickCount();
+}
+
+void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t total) {
+  const DWORD now = GetTickCount();
+  if (now - lastPump_ < kPumpIntervalMs) return;
+  if (now - lastLabel_ >= kCountIntervalMs) {
+    showCount(done, total);
+    form_.lbFolder.paintNow();
+    lastLabel_ = now;
+  }
+  ui::Application::current().processMessages();
+  lastPump_ = GetTickCount();
+}
+
+void TfrmKestrin::CommandPanelProgress::showCount(std::size_t done, std::size_t total) {
+  // The entry in hand, counted from one: "Fixing 1 of 1" while the only row is being fixed.
+  const std::size_t inHand = done < total ? done + 1 : total;
+  form_.lbFolder.setText(verb_ + L" " + AsciiToWide(CountText(inHand)) + L" of " + AsciiToWide(CountText(total)));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,57 @@
+// What the console companion shows while it works, and how Ctrl+C stops it: the command in hand
+// stops after its current entry, and the program prints what it has.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "lib/CommandProgress.h"
+
+namespace kestrinc {
+
+// Ctrl+C and Ctrl+Break from now on ask the running command to stop; a second press ends the
+// program at once, as the console does by default, for a command stuck in one entry.
+void InstallStopHandler();
+bool StopRequested();
+
+// One line of progress on standard error, rewritten in place, only when standard error is a
+// console: redirected, the program writes exactly what it wrote before.
+class ProgressLine {
+ public:
+  ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine() { clear(); }
+
+  // Shows `text` unless a line was shown less than a moment ago; `force` shows it anyway.
+  void show(const std::wstring& text, bool force = false);
+  // Takes the line away, so that what is written next starts on a clean line.
+  void clear();
+
+ private:
+  HANDLE console_ = nullptr;  // null when standard error is no console
+  DWORD lastShown_ = 0;
+  bool shown_ = false;
+  bool anyShown_ = false;
+};
+
+// A command's progress as "VERB N of M" on the progress line, stopped by Ctrl+C. For the fix,
+// and for any other command that walks rows (an undo walks its records the same way).
+class ConsoleCommandProgress final : public kestrin::CommandProgress {
+ public:
+  ConsoleCommandProgress(ProgressLine& line, std::wstring verb) : line_(line), verb_(std::move(verb)) {}
+
+  bool stopRequested() override;
+  void entryDone(std::size_t done, std::size_t total) override;
+  // Whether the command stopped before its end because the user asked.
+  bool stopped() const { return stopped_; }
+
+ private:
+  ProgressLine& line_;
+  std::wstring verb_;
+  bool stopped_ = false;
+};
+
+}  // namespace kestrinc

@@ -1,0 +1,255 @@
+// Long commands as a person meets them: the window answers all through a fix, a delete and a scan
+// of thousands of entries, shows how far the command is, and stops when asked (Cancel, Esc, or
+// closing the window), leaving exactly the work done so far.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Design.h"
+#include "Kestrin.h"
+#include "driver/AnswerWatch.h"
+#include "driver/Input.h"
+#include "driver/MessageDialog.h"
+#include "driver/PendingClick.h"
+#include "driver/SlowMotion.h"
+#include "driver/Text.h"
+#include "driver/Windows.h"
+
+namespace kestrin::e2e {
+namespace {
+
+constexpr int kFilenameColumn = 0;
+// The longest a person may wait for the window to answer while a command runs.
+constexpr Millis kLongestAnswer{200};
+constexpr wchar_t kStoppedMessage[] =
+    L"The search was stopped. The list shows only the entries found before it stopped.";
+
+// The files of a folder made by the fixture (one folder level, no subfolders), by name: whether
+// each is still dated as the fixture made it (2099), and which no longer exist.
+struct FolderState {
+  std::set<std::wstring> broken;  // still dated 2099
+  std::set<std::wstring> fixed;   // dated in the valid range now
+};
+
+FolderState ReadFolder(const std::wstring& folder) {
+  FolderState state;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"\\*.txt").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return state;
+  do {
+    SYSTEMTIME written;
+    FileTimeToSystemTime(&data.ftLastWriteTime, &written);
+    (written.wYear == 2099 ? state.broken : state.fixed).insert(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return state;
+}
+
+class LongCommand : public testing::Test {
+ protected:
+  std::set<std::wstring> ListedNames() const {
+    const std::vector<std::wstring> names = app.list().ColumnTexts(kFilenameColumn);
+    return {names.begin(), names.end()};
+  }
+  // The delete and the fix set the count before they show the panel: both must be seen.
+  bool Shows(const std::wstring& verb) const {
+    return IsWindowVisible(Panel()) && CaptionOf(Label()).starts_with(verb + L" ");
+  }
+  // Scans `folder`, which lists `rows` rows, and selects them all.
+  void ScanAndSelectAll(const std::wstring& folder, int rows) {
+    ASSERT_FALSE(app.Scan(folder));
+    ASSERT_EQ(app.list().RowCount(), rows);
+    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+    ASSERT_TRUE(WaitFor([&] { return app.list().SelectedCount() == rows; }));
+  }
+  HWND Panel() const { return app.control(ids::kPnlWait); }
+  HWND Label() const { return app.control(ids::kLbFolder); }
+  // Answers the delete command's question with Yes.
+  void ConfirmDelete() {
+    const auto box = WaitForDialog(app.processId());
+    ASSERT_TRUE(box) << "no confirmation box";
+    box->Press(L"Yes");
+  }
+  void ExpectAnswered(const AnswerWatch& watch) {
+    std::printf("longest wait for the window's answer: %lld ms over %d messages\n",
+                static_cast<long long>(watch.Longest().count()), watch.Answers());
+    EXPECT_FALSE(watch.Failed()) << "the window did not answer";
+    EXPECT_LE(watch.Longest().count(), kLongestAnswer.count()) << "the longest wait for the window's answer";
+    // Measured all through the command, not only at its ends.
+    EXPECT_GE(watch.Answers(), 5);
+  }
+  // Whether one of the texts reads "VERB N of TOTAL" with N from 1 to TOTAL.
+  static bool ShowsCount(const std::set<std::wstring>& texts, const std::wstring& verb, const std::wstring& total) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::wstring& text) {
+      const std::wstring start = verb + L" ", end = L" of " + total;
+      return text.starts_with(start) && text.ends_with(end) && text.size() > start.size() + end.size();
+    });
+  }
+
+  Kestrin app;
+};
+
+TEST_F(LongCommand, FixOfTenThousandRowsAnswersThroughoutAndShowsHowFarItIs) {
+  const std::wstring folder = FixturePath(L"many\\fix");
+  ScanAndSelectAll(folder, 10000);
+  AnswerWatch watch(app.main(), Panel(), Label());
+  PendingClick fix(app.control(ids::kBtnFix));
+  ASSERT_TRUE(fix.WaitDone(kScanPatience));
+  watch.Stop();
+  ExpectAnswered(watch);
+  EXPECT_TRUE(ShowsCount(watch.LabelTexts(), L"Fixing", L"10,000")) << "no count shown";
+  EXPECT_EQ(app.list().RowCount(), 0);
+  EXPECT_EQ(ReadFolder(folder).fixed.size(), 10000u);
+}
+
+TEST_F(LongCommand, DeleteOfTenThousandRowsAnswersThroughoutAndShowsHowFarItIs) {
+  const std::wstring folder = FixturePath(L"many\\delete");
+  ScanAndSelectAll(folder, 10000);
+  AnswerWatch watch(app.main(), Panel(), Label());
+  PendingClick remove(app.control(ids::kBtnDelete));
+  ConfirmDelete();
+  ASSERT_TRUE(remove.WaitDone(kScanPatience));
+  watch.Stop();
+  ExpectAnswered(watch);
+  EXPECT_TRUE(ShowsCount(watch.LabelTexts(), L"Deleting", L"10,000")) << "no count shown";
+  EXPECT_EQ(app.list().RowCount(), 0);
+  const FolderState left = ReadFolder(folder);
+  EXPECT_TRUE(left.broken.empty() && left.fixed.empty()) << "every file is deleted";
+}
+
+TEST_F(LongCommand, ScanOfSixtyThousandEntriesAnswersThroughout) {
+  app.SetFolder(FixturePath(L"spread"));
+  AnswerWatch watch(app.main(), Panel(), Label());
+  EXPECT_FALSE(app.Click(ids::kBtnScan));
+  watch.Stop();
+  ExpectAnswered(watch);
+  EXPECT_EQ(app.list().RowCount(), 6000);
+  EXPECT_GE(watch.LabelTexts().size(), 2u) << "the folder being read is shown";
+}
+
+// How a person stops a command: the Cancel button of the busy panel, or Esc.
+enum class Stop { kCancelButton, kEsc };
+
+void AskToStop(Kestrin& app, Stop how) {
+  if (how == Stop::kCancelButton) {
+    const SIZE cancel = ClientSize(app.control(ids::kBtnCancel));
+    ClickAt(app.control(ids::kBtnCancel), POINT{cancel.cx / 2, cancel.cy / 2});
+  } else {
+    PressKey(app.main(), VK_ESCAPE);
+  }
+}
+
+struct FixStop {
+  Stop how;
+  const wchar_t* folder;
+};
+
+class StoppedFix : public LongCommand, public testing::WithParamInterface<FixStop> {};
+
+TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
+  const std::wstring folder = FixturePath(std::wstring(L"many\\") + GetParam().folder);
+  ScanAndSelectAll(folder, 1000);
+  {
+    // The fix runs a few rows between two of the window's pumps, however fast the machine: the
+    // request to stop is handled while it still has rows to go.
+    const SlowMotion slow(app.main());
+    PendingClick fix(app.control(ids::kBtnFix));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
+    EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
+    AskToStop(app, GetParam().how);
+    ASSERT_TRUE(fix.WaitDone(kScanPatience));
+  }
+  const FolderState disk = ReadFolder(folder);
+  EXPECT_FALSE(disk.fixed.empty()) << "some rows were fixed before the stop";
+  EXPECT_FALSE(disk.broken.empty()) << "the fix stopped before its end";
+  EXPECT_EQ(ListedNames(), disk.broken) << "the rows that stay are exactly the files not fixed";
+  EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
+  EXPECT_FALSE(IsWindowVisible(Panel()));
+  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kBtnFix)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoppedFix,
+                         testing::Values(FixStop{Stop::kCancelButton, L"cancel-fix-button"},
+                                         FixStop{Stop::kEsc, L"cancel-fix-esc"}));
+
+TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected) {
+  const std::wstring folder = FixturePath(L"many\\cancel-delete");
+  ScanAndSelectAll(folder, 1000);
+  {
+    const SlowMotion slow(app.main());
+    PendingClick remove(app.control(ids::kBtnDelete));
+    ConfirmDelete();
+    ASSERT_TRUE(WaitFor([&] { return remove.Done() || Shows(L"Deleting"); }, kScanPatience));
+    ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
+    AskToStop(app, Stop::kCancelButton);
+    ASSERT_TRUE(remove.WaitDone(kScanPatience));
+  }
+  const FolderState disk = ReadFolder(folder);
+  EXPECT_LT(disk.broken.size(), 1000u) << "some files were deleted before the stop";
+  EXPECT_FALSE(disk.broken.empty()) << "the delete stopped before its end";
+  EXPECT_EQ(ListedNames(), disk.broken) << "the rows that stay are exactly the files still there";
+  EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
+}
+
+class StoppedScan : public LongCommand, public testing::WithParamInterface<Stop> {};
+
+TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
+  const std::wstring folder = FixturePath(L"spread");
+  app.SetFolder(folder);
+  std::optional<MessageDialog> box;
+  {
+    // The scan reads a few entries between two of the window's pumps, however fast the machine.
+    const SlowMotion slow(app.main());
+    PendingClick scan(app.control(ids::kBtnScan));
+    ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
+    ASSERT_FALSE(scan.Done()) << "the scan ended before it could be stopped";
+    AskToStop(app, GetParam());
+    box = WaitForDialog(app.processId(), kScanPatience);
+    ASSERT_TRUE(box) << "nothing said that the search stopped";
+    EXPECT_EQ(box->Message(), kStoppedMessage);
+    box->Press(L"OK");
+    ASSERT_TRUE(scan.WaitDone(kScanPatience));
+  }
+  EXPECT_FALSE(IsWindowVisible(Panel()));
+  const int rows = app.list().RowCount();
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 6000) << "the scan stopped before its end";
+  const std::vector<std::wstring> listed = app.list().ColumnTexts(kFilenameColumn);
+
+  // The whole report, for its first rows.
+  EXPECT_FALSE(app.Scan(folder));
+  ASSERT_EQ(app.list().RowCount(), 6000);
+  EXPECT_EQ(listed, app.list().ColumnTexts(kFilenameColumn, rows)) << "the rows are the start of the full report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, testing::Values(Stop::kCancelButton, Stop::kEsc));
+
+TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
+  const std::wstring folder = FixturePath(L"many\\close-fix");
+  ScanAndSelectAll(folder, 1000);
+  {
+    const SlowMotion slow(app.main());
+    PendingClick fix(app.control(ids::kBtnFix));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
+    // As a click on the window's close box does it.
+    PostMessageW(app.main(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return app.program().HasEnded() || !DialogsOf(app.processId()).empty(); }, kScanPatience));
+  }
+  EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "a box was shown after the window was closed";
+  ASSERT_TRUE(WaitFor([&] { return app.program().HasEnded(); }, kScanPatience));
+  EXPECT_EQ(app.program().ExitCode(), 0u);
+  const FolderState disk = ReadFolder(folder);
+  EXPECT_FALSE(disk.fixed.empty()) << "the fix had begun";
+  EXPECT_FALSE(disk.broken.empty()) << "the fix stopped instead of running to its end";
+  EXPECT_EQ(disk.fixed.size() + disk.broken.size(), 1000u) << "every file is still there";
+}
+
+}  // namespace
+}  // namespace kestrin::e2e
