@@ -8,7 +8,7 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-char16_t Lower(char16_t c) {
+char16_t LogicalLower(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
   // Latin-1 capitals, but not the multiplication sign.
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
@@ -61,8 +61,8 @@ int LogicalCompare(WideView a, WideView b) {
       j = y.end;
       continue;
     }
-    const char16_t x = Lower(a[i]);
-    const char16_t y = Lower(b[j]);
+    const char16_t x = LogicalLower(a[i]);
+    const char16_t y = LogicalLower(b[j]);
     if (x != y) return x < y ? -1 : 1;
     ++i;
     ++j;

@@ -9,57 +9,29 @@ namespace kestrin {
 
 namespace {
 
-template <class T>
-int Order(const T& a, const T& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
+// One number per row that orders the rows as the column does: folders, then sizes that cannot be
+// read (the list's "Invalid"), then files by their bytes (below 2^63, so the offset cannot carry).
+std::uint64_t SizeKey(const ResultRow& row) {
+  if (row.isFolder()) return 0;
+  if (row.sizeHigh() & 0x8000'0000u) return 1;
+  return ((std::uint64_t{row.sizeHigh()} << 32) | row.sizeLow()) + 2;
 }
 
-// Folders, then sizes that cannot be read (the list's "Invalid"), then files by their bytes.
-std::pair<int, std::uint64_t> SizeKey(const ResultRow& row) {
-  if (row.isFolder()) return {0, 0};
-  if (row.sizeHigh() & 0x8000'0000u) return {1, 0};
-  return {2, (std::uint64_t{row.sizeHigh()} << 32) | row.sizeLow()};
-}
+// "Invalid" before every date; a valid stamp is below 2^63.
+std::uint64_t StampKey(FileTime time, bool valid) { return valid ? time.value + 1 : 0; }
 
-// "Invalid" before every date.
-std::pair<bool, std::uint64_t> StampKey(FileTime time, bool valid) { return {valid, valid ? time.value : 0}; }
+// Sorts `rows` by keys, ties broken by `tieBreak` (negative, zero, positive) and then by the scan's
+// order.
+template <class Key, class TieBreak>
+void SortByKeys(std::vector<std::size_t>& rows, const std::vector<Key>& keys, bool descending, TieBreak tieBreak) {
+  std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+    if (keys[a] != keys[b]) return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    if (const int c = tieBreak(a, b)) return descending ? c > 0 : c < 0;
+    return a < b;
+  });
+}
 
 }  // namespace
-
-RowComparer::RowComparer(const ResultTable& table, Column column, FileSystem& fs) : table_(table), column_(column) {
-  if (column == Column::Attributes || column == Column::Notes) {
-    texts_.reserve(table.size());
-    for (std::size_t row = 0; row < table.size(); ++row) texts_.push_back(fs.fromAnsi(table.text(row, column, fs)));
-  }
-}
-
-int RowComparer::compare(std::size_t a, std::size_t b) const {
-  const ResultRow& x = table_.row(a);
-  const ResultRow& y = table_.row(b);
-  switch (column_) {
-    case Column::Filename:
-      return LogicalCompare(x.name(), y.name());
-    case Column::Subfolder:
-      return LogicalCompare(table_.folder(x.folder()).exact, table_.folder(y.folder()).exact);
-    case Column::Size:
-      return Order(SizeKey(x), SizeKey(y));
-    case Column::Modified:
-      return Order(StampKey(x.lastWrite(), x.has(ResultRow::kModifiedValid)),
-                   StampKey(y.lastWrite(), y.has(ResultRow::kModifiedValid)));
-    case Column::Created:
-      return Order(StampKey(x.creation(), x.has(ResultRow::kCreatedValid)),
-                   StampKey(y.creation(), y.has(ResultRow::kCreatedValid)));
-    case Column::LastAccess:
-      return Order(StampKey(x.lastAccess(), x.has(ResultRow::kLastAccessValid)),
-                   StampKey(y.lastAccess(), y.has(ResultRow::kLastAccessValid)));
-    case Column::DosFilename:
-      return LogicalCompare(x.shortName(), y.shortName());
-    case Column::Attributes:
-    case Column::Notes:
-      return LogicalCompare(texts_[a], texts_[b]);
-  }
-  return 0;
-}
 
 void RowOrder::reset() {
   key_.reset();
@@ -68,14 +40,62 @@ void RowOrder::reset() {
 }
 
 void RowOrder::sort(const ResultTable& table, SortKey key, FileSystem& fs) {
-  const RowComparer comparer(table, key.column, fs);
-  tableRows_.resize(table.size());
+  const std::size_t count = table.size();
+  tableRows_.resize(count);
   std::iota(tableRows_.begin(), tableRows_.end(), std::size_t{0});
-  // Stable from the scan's order in both directions: rows alike stay as the scan found them.
-  std::stable_sort(tableRows_.begin(), tableRows_.end(), [&](std::size_t a, std::size_t b) {
-    const int c = comparer.compare(a, b);
-    return key.descending ? c > 0 : c < 0;
-  });
+  const auto noTie = [](std::size_t, std::size_t) { return 0; };
+  const Column column = key.column;
+  if (column == Column::Filename || column == Column::DosFilename || column == Column::Attributes ||
+      column == Column::Notes) {
+    std::vector<WideString> texts(count);
+    for (std::size_t row = 0; row < count; ++row) {
+      const ResultRow& r = table.row(row);
+      texts[row] = column == Column::Filename      ? WideString(r.name())
+                   : column == Column::DosFilename ? WideString(r.shortName())
+                                                   : fs.fromAnsi(table.text(row, column, fs));
+    }
+    // Stable from the scan's order in both directions: rows alike stay as the scan found them.
+    std::stable_sort(tableRows_.begin(), tableRows_.end(), [&](std::size_t a, std::size_t b) {
+      const int c = LogicalCompare(texts[a], texts[b]);
+      return key.descending ? c > 0 : c < 0;
+    });
+  } else if (column == Column::Subfolder) {
+    // A few hundred folders for many rows: the folders are ranked once, the rows by their rank.
+    std::vector<std::uint32_t> folders;
+    for (std::size_t row = 0; row < count; ++row) folders.push_back(table.row(row).folder());
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::stable_sort(folders.begin(), folders.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return LogicalCompare(table.folder(a).exact, table.folder(b).exact) < 0;
+    });
+    std::vector<std::uint32_t> rankOf(folders.empty() ? 0 : *std::max_element(folders.begin(), folders.end()) + 1);
+    for (std::size_t rank = 0; rank < folders.size(); ++rank) {
+      rankOf[folders[rank]] = static_cast<std::uint32_t>(rank);
+    }
+    std::vector<std::uint32_t> keys(count);
+    for (std::size_t row = 0; row < count; ++row) keys[row] = rankOf[table.row(row).folder()];
+    SortByKeys(tableRows_, keys, key.descending, noTie);
+  } else {
+    std::vector<std::uint64_t> keys(count);
+    for (std::size_t row = 0; row < count; ++row) {
+      const ResultRow& r = table.row(row);
+      switch (column) {
+        case Column::Size:
+          keys[row] = SizeKey(r);
+          break;
+        case Column::Modified:
+          keys[row] = StampKey(r.lastWrite(), r.has(ResultRow::kModifiedValid));
+          break;
+        case Column::Created:
+          keys[row] = StampKey(r.creation(), r.has(ResultRow::kCreatedValid));
+          break;
+        default:
+          keys[row] = StampKey(r.lastAccess(), r.has(ResultRow::kLastAccessValid));
+          break;
+      }
+    }
+    SortByKeys(tableRows_, keys, key.descending, noTie);
+  }
   key_ = key;
 }
 

@@ -16,22 +16,10 @@ struct SortKey {
   friend bool operator==(const SortKey&, const SortKey&) = default;
 };
 
-// Whether table row `a` sorts before table row `b` by `column`, ascending: sizes by their number of
-// bytes after folders and then sizes that cannot be read; dates by time after "Invalid"; names
-// (Filename, Subfolder, DOS Filename) by the exact names on disk, and Attributes and Notes by their
-// texts, as Explorer orders names. Rows that compare alike keep the scan's order.
-class RowComparer {
- public:
-  RowComparer(const ResultTable& table, Column column, FileSystem& fs);
-  // Negative, zero or positive.
-  int compare(std::size_t a, std::size_t b) const;
-
- private:
-  const ResultTable& table_;
-  Column column_;
-  std::vector<WideString> texts_;  // the shown texts of Attributes and Notes, made once
-};
-
+// How the rows sort by a column, ascending: sizes by their number of bytes after folders and then
+// sizes that cannot be read; dates by time after "Invalid"; names (Filename, Subfolder, DOS
+// Filename) by the exact names on disk, and Attributes and Notes by their texts, as Explorer orders
+// names. Rows that compare alike keep the scan's order, in both directions.
 class RowOrder {
  public:
   // The scan's order over whatever rows the table has, from now on; no column sorted.
