@@ -21,6 +21,8 @@ inline constexpr int kBtnCancel = 114;
 // Items of the list's popup menu.
 inline constexpr int kOpeninExplorer1 = 201;
 inline constexpr int kProperties1 = 202;
+inline constexpr int kCopy1 = 203;
+inline constexpr int kSaveReport1 = 204;
 
 // The main window's class name.
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmKestrin";

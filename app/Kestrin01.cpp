@@ -11,17 +11,22 @@
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
+#include "lib/ErrorText.h"
 #include "platform/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
 #include "repair/SelectedRows.h"
+#include "scan/CopyText.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
+#include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
 #include "shell/ExplorerLaunch.h"
 #include "shell/ItemProp.h"
 #include "ui/Application.h"
+#include "ui/Clipboard.h"
 #include "ui/MessageDialog.h"
+#include "ui/SaveDialog.h"
 
 namespace kestrin {
 
@@ -88,6 +93,9 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     busy_.start();
     root_ = ToWide(root);
     if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
+    // A new scan shows its rows in its own order.
+    form_.order_.reset();
+    form_.lvFiles.showSortArrow(-1, false);
     form_.lvFiles.clearForRefill();
   }
 
@@ -244,7 +252,9 @@ TfrmKestrin::TfrmKestrin()
                       L"dates manually.",
                       {.wordWrap = true, .textColor = kWarningColor}),
       Properties1(ids::kProperties1, L"Properties"),
-      btnCancel(ids::kBtnCancel, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel") {
+      btnCancel(ids::kBtnCancel, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),
+      Copy1(ids::kCopy1, L"&Copy\tCtrl+C"),
+      SaveReport1(ids::kSaveReport1, L"&Save Report...\tCtrl+S") {
   // Created in tab order: the order of creation is the order of Tab between the controls.
   Label1.create(*this);
   lbFolderWarning.create(*this);
@@ -272,6 +282,9 @@ TfrmKestrin::TfrmKestrin()
 
   pmFile.add(OpeninExplorer1);
   pmFile.add(Properties1);
+  pmFile.addSeparator();
+  pmFile.add(Copy1);
+  pmFile.add(SaveReport1);
   lvFiles.popupMenu = &pmFile;
   addMenu(pmFile);
 
@@ -292,6 +305,12 @@ TfrmKestrin::TfrmKestrin()
   pmFile.onPopup = [this] { pmFilePopup(); };
   OpeninExplorer1.onClick = whenIdle(&TfrmKestrin::OpeninExplorer1Click);
   Properties1.onClick = whenIdle(&TfrmKestrin::Properties1Click);
+  Copy1.onClick = whenIdle(&TfrmKestrin::Copy1Click);
+  SaveReport1.onClick = whenIdle(&TfrmKestrin::SaveReport1Click);
+  lvFiles.onColumnClick = [this](int column) { lvFilesColumnClick(column); };
+  lvFiles.onCellTip = [this](std::size_t row, int column) { return lvFilesCellTip(row, column); };
+  onDropPath = [this](const std::wstring& path) { FormDropPath(path); };
+  acceptDrops();
   keyPreview = true;
   onKeyPress = [this](wchar_t& key) { FormKeyPress(key); };
 
@@ -300,12 +319,26 @@ TfrmKestrin::TfrmKestrin()
 
 std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
   if (row >= table_.size() || column < 0 || column >= kColumnCount) return {};
-  return ToWide(fs_.fromAnsi(table_.text(row, static_cast<Column>(column), fs_)));
+  return ToWide(fs_.fromAnsi(table_.text(order_.tableRow(row), static_cast<Column>(column), fs_)));
+}
+
+std::vector<std::size_t> TfrmKestrin::selectedTableRows() const {
+  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::optional<std::size_t> TfrmKestrin::firstSelectedTableRow() const {
+  const std::optional<std::size_t> row = lvFiles.firstSelected();
+  if (!row || *row >= table_.size()) return std::nullopt;
+  return order_.tableRow(*row);
 }
 
 void TfrmKestrin::showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
                                        const std::vector<std::size_t>& removedRows) {
-  lvFiles.resetRows(table_.size(), KeptSelection(selectedBefore, removedRows));
+  const std::vector<std::size_t> kept = KeptSelection(selectedBefore, removedRows);
+  order_.rowsRemoved(removedRows);
+  lvFiles.resetRows(table_.size(), order_.shownRows(kept));
 }
 
 bool TfrmKestrin::commandStopRequested() const { return stopRequested_ || ui::Application::current().terminated(); }
@@ -351,7 +384,7 @@ void TfrmKestrin::btnDeleteClick() {
 void TfrmKestrin::deleteSelectedFiles() {
   // Read once: the lock holds the list while the walk lets the window handle its messages, so
   // nothing can change the selection during the walk.
-  const std::vector<std::size_t> selected = lvFiles.selectedRows();
+  const std::vector<std::size_t> selected = selectedTableRows();
   // Nothing to walk: the list and its buttons stay exactly as they are.
   if (selected.empty()) return;
   Win32SystemMessages messages;
@@ -368,7 +401,7 @@ void TfrmKestrin::btnFixClick() {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
-  const std::vector<std::size_t> selected = lvFiles.selectedRows();
+  const std::vector<std::size_t> selected = selectedTableRows();
   Win32SystemMessages messages;
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
   CommandPanelProgress progress(*this, L"Fixing", selected.size());
@@ -386,14 +419,26 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
     key = 0;
     return;
   }
+  constexpr wchar_t kCtrlA = 1;
+  constexpr wchar_t kCtrlC = 3;
+  constexpr wchar_t kCtrlS = 19;
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
-  if (key == 1 && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
+  if (key == kCtrlA && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
+  // Ctrl+C in the folder box copies its text, as in any edit box.
+  if (key == kCtrlC && GetFocus() != tbFolder.handle()) {
+    Copy1Click();
+    key = 0;
+  }
+  if (key == kCtrlS) {
+    SaveReport1Click();
+    key = 0;
+  }
 }
 
 void TfrmKestrin::OpeninExplorer1Click() {
-  // The selected row with the lowest index, whichever row has the focus.
-  const std::optional<std::size_t> row = lvFiles.firstSelected();
-  if (!row || *row >= table_.size()) return;
+  // The selected row highest on the list, whichever row has the focus.
+  const std::optional<std::size_t> row = firstSelectedTableRow();
+  if (!row) return;
   RevealInExplorer(handle(), table_.exactPath(*row));
 }
 
@@ -401,6 +446,8 @@ void TfrmKestrin::pmFilePopup() {
   const bool rowSelected = !scanning_ && lvFiles.selectedCount() > 0;
   OpeninExplorer1.setEnabled(rowSelected);
   Properties1.setEnabled(rowSelected);
+  Copy1.setEnabled(rowSelected);
+  SaveReport1.setEnabled(!scanning_ && !table_.empty());
 }
 
 void TfrmKestrin::lvFilesSelectItem() {
@@ -412,9 +459,69 @@ void TfrmKestrin::lvFilesSelectItem() {
 void TfrmKestrin::Properties1Click() {
   // The row's exact path, not the text the list shows: in that text a character without an ANSI
   // form is a "?", which the shell module would take for a wildcard.
-  const std::optional<std::size_t> row = lvFiles.firstSelected();
-  if (!row || *row >= table_.size()) return;
+  const std::optional<std::size_t> row = firstSelectedTableRow();
+  if (!row) return;
   shell::ShowItemProperties(ToWide(table_.exactPath(*row)), handle());
+}
+
+void TfrmKestrin::Copy1Click() {
+  if (scanning_) return;
+  // In the order shown, top to bottom.
+  const std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows());
+  if (rows.empty()) return;
+  const WideString text = CopyText(table_, rows, fs_);
+  if (const DWORD error = ui::PutTextOnClipboard(handle(), ToWide(text))) {
+    Win32SystemMessages messages;
+    ui::ShowErrorMessage(handle(), ToWide(fs_.fromAnsi(ErrorText(static_cast<std::int32_t>(error), messages))));
+  }
+}
+
+void TfrmKestrin::SaveReport1Click() {
+  if (scanning_ || table_.empty()) return;
+  const std::optional<ui::SaveChoice> choice =
+      ui::AskSaveName(handle(), L"Kestrin report.csv", L"CSV files (*.csv)", L"*.csv", L"csv");
+  if (!choice) return;
+  // Every row, in the scan's order: what the console prints for the same folder and options.
+  const std::string bytes = kUtf8ByteOrderMark + ReportCsv(table_, fs_);
+  if (const DWORD error = ui::WriteFileWhole(choice->path, bytes, choice->replace)) {
+    Win32SystemMessages messages;
+    ui::ShowErrorMessage(handle(), ToWide(fs_.fromAnsi(ErrorText(static_cast<std::int32_t>(error), messages))));
+  }
+}
+
+void TfrmKestrin::lvFilesColumnClick(int column) {
+  if (scanning_ || column < 0 || column >= kColumnCount || table_.empty()) return;
+  SortKey key{static_cast<Column>(column), false};
+  if (order_.key() && order_.key()->column == key.column) key.descending = !order_.key()->descending;
+  // The selected entries stay selected wherever they move.
+  const std::vector<std::size_t> selected = selectedTableRows();
+  order_.sort(table_, key, fs_);
+  lvFiles.showSortArrow(column, key.descending);
+  lvFiles.resetRows(table_.size(), order_.shownRows(selected));
+}
+
+std::wstring TfrmKestrin::lvFilesCellTip(std::size_t row, int column) {
+  if (scanning_ || row >= table_.size() || column < 0 || column >= kColumnCount) return {};
+  const std::size_t tableRow = order_.tableRow(row);
+  // The name as it is on disk: "?" in the list stands for any character the code page lacks.
+  const auto shown = static_cast<Column>(column);
+  if (shown == Column::Filename || shown == Column::Subfolder) return ToWide(table_.exactPath(tableRow));
+  std::wstring text = cellText(row, column);
+  return lvFiles.cutShort(column, text) ? text : std::wstring();
+}
+
+void TfrmKestrin::FormDropPath(const std::wstring& path) {
+  if (scanning_) return;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    tbFolder.setText(path);
+    return;
+  }
+  // A file: the folder it is in.
+  const auto slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return;
+  // A drive's root keeps its backslash.
+  tbFolder.setText(path.substr(0, slash == 2 && path[1] == L':' ? slash + 1 : slash));
 }
 
 namespace {

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Win32FileSystem.h"
 #include "scan/ResultTable.h"
+#include "scan/RowOrder.h"
 #include "ui/Form.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
@@ -53,6 +55,8 @@ class TfrmKestrin : public ui::Form {
   ui::Label lbFolderWarning;
   ui::MenuItem Properties1;
   ui::Button btnCancel;  // on the busy panel: stops the command that runs
+  ui::MenuItem Copy1;
+  ui::MenuItem SaveReport1;
 
   void btnScanClick();
   void Button1Click();
@@ -64,6 +68,11 @@ class TfrmKestrin : public ui::Form {
   void lvFilesSelectItem();
   void Properties1Click();
   void btnCancelClick();
+  void Copy1Click();
+  void SaveReport1Click();
+  void lvFilesColumnClick(int column);
+  std::wstring lvFilesCellTip(std::size_t row, int column);
+  void FormDropPath(const std::wstring& path);
 
   // The delete command once the user confirmed it: the selected rows' entries deleted, the list
   // showing what is left. Apart from its box for the benchmark, which times it without a person.
@@ -72,6 +81,8 @@ class TfrmKestrin : public ui::Form {
   // The rows of the list, for measuring.
   const ResultTable& results() const { return table_; }
   const ScanWindowCosts& lastScanCosts() const { return scanCosts_; }
+  // The order the list shows the rows in.
+  const RowOrder& rowOrder() const { return order_; }
 
  private:
   class ScanProgress;
@@ -86,14 +97,20 @@ class TfrmKestrin : public ui::Form {
   // scan that passed its volume probe.
   const WideString& FScanRoot() const { return table_.root(); }
   std::wstring cellText(std::size_t row, int column);
-  // After a command removed `removedRows` from the table (both lists ascending, as indices from
-  // before the command): the list shows the rows that stayed, told its new count once; the rows
-  // that were selected and stayed are selected again, and the buttons follow the selection.
+  // The table rows of the selected list rows, ascending, as the commands take them.
+  std::vector<std::size_t> selectedTableRows() const;
+  // The table row of the selected list row that is highest on the list.
+  std::optional<std::size_t> firstSelectedTableRow() const;
+  // After a command removed `removedRows` from the table (both lists ascending table rows, as
+  // indices from before the command): the list shows the rows that stayed in the order shown,
+  // told its new count once; the rows that were selected and stayed are selected again, and the
+  // buttons follow the selection.
   void showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
                             const std::vector<std::size_t>& removedRows);
 
   Win32FileSystem fs_;
   ResultTable table_;              // the list's rows: the list view only shows them
+  RowOrder order_;                 // list row -> table row: the scan's order, or a column's
   // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and
   // the lock can be got round (a control that had the focus is disabled, so the focus lands on the
   // form, where Ctrl+A still reaches the list): while this is set no handler enables a button, and

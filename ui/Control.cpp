@@ -27,8 +27,7 @@ Bounds Control::bounds() const {
 }
 
 void Control::setBounds(const Bounds& bounds) {
-  SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Control::hideForRepaint() {
@@ -80,7 +79,15 @@ void Container::layoutControls(Extent client, bool dpiChanged) const {
   const auto scaleFn = [currentDpi](int value) { return Scale(value, currentDpi); };
   for (Control* control : controls_) {
     if (!dpiChanged && control->anchors() == kAnchorLeftTop) continue;
-    control->setBounds(PlaceAnchored(control->design(), control->anchors(), designClient_, client, scaleFn));
+    const Bounds before = control->bounds();
+    const Bounds placed = PlaceAnchored(control->design(), control->anchors(), designClient_, client, scaleFn);
+    control->setBounds(placed);
+    // A control repaints only what a new size uncovers, but a word-wrapped label lays its text out
+    // anew and a stretched control draws its edges elsewhere: what it showed before is stale (a
+    // label widened kept its old second line on screen). Repainted whole, children included.
+    if (placed.width != before.width || placed.height != before.height) {
+      RedrawWindow(control->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
   }
 }
 

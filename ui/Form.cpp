@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include <shellapi.h>
+
 #include <stdexcept>
 
 #include "ui/Application.h"
@@ -112,6 +114,20 @@ void Form::onContextMenu(HWND clicked, LPARAM position) {
   control->popupMenu->popup(window_, at);
 }
 
+void Form::acceptDrops() { DragAcceptFiles(window_, TRUE); }
+
+void Form::onDropFiles(WPARAM dropHandle) {
+  const auto drop = reinterpret_cast<HDROP>(dropHandle);
+  std::wstring path;
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    path.resize(length + 1);
+    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+  }
+  DragFinish(drop);
+  if (!path.empty() && onDropPath) onDropPath(path);
+}
+
 bool Form::onMenuCommand(int id) {
   for (PopupMenu* menu : menus_) {
     if (menu->click(id)) return true;
@@ -131,6 +147,9 @@ LRESULT Form::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_DPICHANGED:
       onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_DROPFILES:
+      onDropFiles(wParam);
       return 0;
     case WM_CONTEXTMENU:
       onContextMenu(reinterpret_cast<HWND>(wParam), lParam);

@@ -48,6 +48,11 @@ class Form : public Container, private MessageTarget {
   // was consumed.
   bool previewMessage(MSG& message);
 
+  // A file or folder dragged from Explorer and dropped on the window, once acceptDrops() was called:
+  // the first of them, when several are dropped.
+  std::function<void(const std::wstring& path)> onDropPath;
+  void acceptDrops();
+
   // Menus whose commands come to this form.
   void addMenu(PopupMenu& menu) { menus_.push_back(&menu); }
 
@@ -61,6 +66,8 @@ class Form : public Container, private MessageTarget {
   void makeFont();
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onContextMenu(HWND clicked, LPARAM position);
+  // WM_DROPFILES: its WPARAM is the drop handle.
+  void onDropFiles(WPARAM dropHandle);
   bool onMenuCommand(int id);
 
   HWND window_ = nullptr;

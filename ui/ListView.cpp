@@ -58,8 +58,7 @@ void InvalidateFrame(HWND window) {
 }  // namespace
 
 void ReportListView::create(Container& parent) {
-  createWindow(parent, WC_LISTVIEWW,
-               WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+  createWindow(parent, WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                WS_EX_CLIENTEDGE, L"");
   const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
   SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
@@ -72,6 +71,32 @@ void ReportListView::create(Container& parent) {
     column.iSubItem = static_cast<int>(i);
     SendMessageW(handle(), LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
+  tips_.attach(handle(), [this](int row, int column) {
+    return onCellTip && row >= 0 ? onCellTip(static_cast<std::size_t>(row), column) : std::wstring();
+  });
+}
+
+void ReportListView::showSortArrow(int column, bool descending) {
+  const HWND headerWindow = header();
+  const int count = static_cast<int>(SendMessageW(headerWindow, HDM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    if (!SendMessageW(headerWindow, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    const int before = item.fmt;
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == column) item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+    if (item.fmt != before)
+      SendMessageW(headerWindow, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+bool ReportListView::cutShort(int column, const std::wstring& text) const {
+  const auto width = SendMessageW(handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+  const auto needed = SendMessageW(handle(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  // The list keeps a margin of about half a character on each side of a cell's text, and more
+  // before the first column's: 12 design pixels is the least of them.
+  return needed + Scale(12, WindowDpi(handle())) > width;
 }
 
 std::size_t ReportListView::rowCount() const {
@@ -295,6 +320,9 @@ LRESULT ReportListView::notify(const NMHDR& header) {
       if (selectionChanged && onSelectItem && !quietSelection_) onSelectItem();
       return 0;
     }
+    case LVN_COLUMNCLICK:
+      if (onColumnClick) onColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+      return 0;
     case LVN_ODFINDITEMW:
       return findRow(reinterpret_cast<const NMLVFINDITEMW&>(header));
     case LVN_DELETEALLITEMS:

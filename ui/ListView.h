@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/CellTips.h"
 #include "ui/Control.h"
 
 namespace kestrin::ui {
@@ -34,6 +36,15 @@ class ReportListView : public Control {
   std::function<std::wstring(std::size_t row, int column)> onGetText;
   // A row became selected or deselected (or all rows did at once).
   std::function<void()> onSelectItem;
+  // A click on a column's header.
+  std::function<void(int column)> onColumnClick;
+  // What the tooltip of a cell shows when the mouse rests on it; empty for no tooltip.
+  std::function<std::wstring(std::size_t row, int column)> onCellTip;
+
+  // The header's sort arrow on `column`, up for ascending, and on no other column; -1 for none.
+  void showSortArrow(int column, bool descending);
+  // Whether `text` is wider than the list shows it in `column`, which then cuts it short with "...".
+  bool cutShort(int column, const std::wstring& text) const;
 
   std::size_t rowCount() const;
   // Grows or shrinks the list to `count` rows, keeping the scroll position and not repainting the
@@ -71,6 +82,7 @@ class ReportListView : public Control {
   LRESULT findRow(const NMLVFINDITEMW& find) const;
 
   std::vector<ListColumn> columns_;
+  CellTips tips_;
   bool quietSelection_ = false;  // changes made by resetRows: it sends one notice at the end
   bool refilling_ = false;       // emptied by clearForRefill, waiting for its new count
 };

@@ -7,7 +7,8 @@ bool MenuItem::enabled() const {
 }
 
 void MenuItem::setEnabled(bool enabled) {
-  if (menu_) EnableMenuItem(menu_, static_cast<UINT>(id_), static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
+  if (menu_)
+    EnableMenuItem(menu_, static_cast<UINT>(id_), static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
 }
 
 void PopupMenu::add(MenuItem& item) {
@@ -16,10 +17,11 @@ void PopupMenu::add(MenuItem& item) {
   items_.push_back(&item);
 }
 
+void PopupMenu::addSeparator() { AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr); }
+
 void PopupMenu::popup(HWND owner, POINT screenPoint) {
   if (onPopup) onPopup();
-  TrackPopupMenuEx(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, owner,
-                   nullptr);
+  TrackPopupMenuEx(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, owner, nullptr);
 }
 
 bool PopupMenu::click(int id) {

@@ -39,6 +39,7 @@ class PopupMenu {
   }
 
   void add(MenuItem& item);
+  void addSeparator();
   // Runs the popup handler, then shows the menu at `screenPoint`; the chosen item's command goes
   // to `owner` as WM_COMMAND, and the owner hands it to click().
   void popup(HWND owner, POINT screenPoint);

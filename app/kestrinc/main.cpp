@@ -18,6 +18,7 @@
 #include "repair/FixCommand.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
+#include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "\r\n"
     "Scans FOLDER (a drive path such as C:\\Photos or a share path such as \\\\server\\share\\dir)\r\n"
     "for entries with invalid timestamps or names, and prints them as CSV (UTF-8, CRLF): a header\r\n"
-    "row with the nine column titles, then one record per entry, in scan order.\r\n"
+    "row with the nine column titles and \"Path\", then one record per entry, in scan order; the\r\n"
+    "Path is the entry's exact full path, whatever the ANSI code page can show of its name.\r\n"
     "\r\n"
     "  --fix             then fix every listed entry, as \"Fix Selected Files\" does with all rows\r\n"
     "                    selected, and print the rows that remain, with their Notes\r\n"
@@ -189,16 +191,7 @@ int wmain(int argc, wchar_t** argv) {
     fixed = *fixedRows;
   }
 
-  std::string out = kestrin::CsvRecord({std::begin(kestrin::kColumnTitles), std::end(kestrin::kColumnTitles)});
-  std::vector<std::string> fields(kestrin::kColumnCount);
-  for (std::size_t row = 0; row < table.size(); ++row) {
-    for (int column = 0; column < kestrin::kColumnCount; ++column) {
-      fields[static_cast<std::size_t>(column)] =
-          kestrin::ToUtf8(fs.fromAnsi(table.text(row, static_cast<kestrin::Column>(column), fs)));
-    }
-    out += kestrin::CsvRecord(fields);
-  }
-  Write(stdout, out);
+  Write(stdout, kestrin::ReportCsv(table, fs));
   // A partial read is never a clean result: a script testing the status must not take the tree
   // for clean when folders of it went unread.
   constexpr int kPartialReport = 4;

@@ -129,17 +129,27 @@ class PopupMenu : public Selection {
     const SIZE size = ClientSize(app.list().window());
     return POINT{size.cx / 2, size.cy - 10};
   }
-  static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled) {
-    ASSERT_EQ(items.size(), 2u);
+  // The two items for the selected row, then after a separator the report's: "Copy" for the
+  // selected rows, "Save Report..." for every row.
+  static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled, bool rowsListed = true) {
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kOpeninExplorer1));
     EXPECT_EQ(items[0].text, L"Find in Explorer");
     EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kProperties1));
     EXPECT_EQ(items[1].text, L"Properties");
-    for (const auto& item : items) EXPECT_EQ(item.enabled(), enabled) << Narrow(item.text);
+    EXPECT_EQ(items[2].id, 0u);
+    EXPECT_EQ(items[2].text, L"");
+    EXPECT_EQ(items[3].id, static_cast<UINT>(ids::kCopy1));
+    EXPECT_EQ(items[3].text, L"&Copy\tCtrl+C");
+    EXPECT_EQ(items[4].id, static_cast<UINT>(ids::kSaveReport1));
+    EXPECT_EQ(items[4].text, L"&Save Report...\tCtrl+S");
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
+      EXPECT_EQ(items[i].enabled(), enabled) << Narrow(items[i].text);
+    EXPECT_EQ(items[4].enabled(), rowsListed);
   }
 };
 
-TEST_F(PopupMenu, OnAnEmptyListHasBothItemsDisabled) { ExpectItems(RightClick(EmptyArea()), false); }
+TEST_F(PopupMenu, OnAnEmptyListHasBothItemsDisabled) { ExpectItems(RightClick(EmptyArea()), false, false); }
 
 TEST_F(PopupMenu, WithRowsButNoneSelectedHasBothItemsDisabled) {
   ScanFixture();

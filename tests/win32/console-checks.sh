@@ -22,6 +22,11 @@ is() {  # name, expected, actual
 }
 
 out=$(mktemp -d)
+# An expected CSV with its "@ROOT@" made the scanned folder as the program names it: the copy's path.
+expected_for() {  # expected file, root
+  ROOT=$2 perl -pe 's/\@ROOT\@/$ENV{ROOT}/g' "$1" > "$out/expected-$(basename "$1")"
+  printf '%s' "$out/expected-$(basename "$1")"
+}
 trap 'rm -rf "$out"' EXIT
 # Runs the program with these arguments: its output in $out/stdout and $out/stderr, its exit status
 # echoed. Wine itself may warn on standard error (a volume without a readable serial); those lines

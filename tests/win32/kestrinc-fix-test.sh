@@ -22,7 +22,7 @@ now=$(date -u +%s)
 # Everything listed is fixed but the tab name, which Wine cannot address: it remains, with the
 # error of each failed call in its Notes.
 status=$(run "$root" --fix --unicode)
-check "--fix: the rows that remain" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
+check "--fix: the rows that remain" 1 "$status" "$(expected_for "$expected/fix-remaining.csv" "$root")" "$out/stdout"
 summary 25 26; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
 
 # On disk, seen from Linux.
@@ -63,11 +63,11 @@ for folder in nbsp unicode nbspdir names names/dir; do
 done
 
 status=$(run "$root" --fix --unicode)
-check "--fix again: the same row remains" 1 "$status" "$expected/fix-remaining.csv" "$out/stdout"
+check "--fix again: the same row remains" 1 "$status" "$(expected_for "$expected/fix-remaining.csv" "$root")" "$out/stdout"
 summary 0 1; check "--fix again: nothing fixed" 1 "$status" "$out/want" "$out/stderr"
 
 status=$(run "$(winpath "$t")" --fix)
-printf 'Filename,Subfolder,Size,Modified,Created,Last Access,Attributes,DOS Filename,Notes\r\n' > "$out/header"
+printf 'Filename,Subfolder,Size,Modified,Created,Last Access,Attributes,DOS Filename,Notes,Path\r\n' > "$out/header"
 check "--fix with nothing listed: the header only" 0 "$status" "$out/header" "$out/stdout"
 summary 0 0; check "--fix with nothing listed: the summary" 0 "$status" "$out/want" "$out/stderr"
 

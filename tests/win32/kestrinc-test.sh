@@ -9,14 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/console-checks.sh"
 root=$(winpath "$fixture")
 
-status=$(run "$root");                            check "default options" 1 "$status" "$expected/default.csv" "$out/stdout"
-status=$(run "$root" --unicode);                  check "--unicode" 1 "$status" "$expected/unicode.csv" "$out/stdout"
-status=$(run "$root" --no-last-access);           check "--no-last-access" 1 "$status" "$expected/no-last-access.csv" "$out/stdout"
-status=$(run "$root" --no-subfolders --unicode);  check "--no-subfolders --unicode" 1 "$status" "$expected/no-subfolders-unicode.csv" "$out/stdout"
-status=$(run "$root\\");                          check "a trailing backslash changes nothing" 1 "$status" "$expected/default.csv" "$out/stdout"
+status=$(run "$root");                            check "default options" 1 "$status" "$(expected_for "$expected/default.csv" "$root")" "$out/stdout"
+status=$(run "$root" --unicode);                  check "--unicode" 1 "$status" "$(expected_for "$expected/unicode.csv" "$root")" "$out/stdout"
+status=$(run "$root" --no-last-access);           check "--no-last-access" 1 "$status" "$(expected_for "$expected/no-last-access.csv" "$root")" "$out/stdout"
+status=$(run "$root" --no-subfolders --unicode);  check "--no-subfolders --unicode" 1 "$status" "$(expected_for "$expected/no-subfolders-unicode.csv" "$root")" "$out/stdout"
+status=$(run "$root\\");                          check "a trailing backslash changes nothing" 1 "$status" "$(expected_for "$expected/default.csv" "$root")" "$out/stdout"
 # The folder text is read as the system reads a path.
 for text in "$root\\sub\\.." "$root\\." "$root " "$root\\sub\\..\\.\\" "$root/sub/.." "$root. ."; do
-  status=$(run "$text");                          check "'$text' reads as the folder itself" 1 "$status" "$expected/default.csv" "$out/stdout"
+  status=$(run "$text");                          check "'$text' reads as the folder itself" 1 "$status" "$(expected_for "$expected/default.csv" "$root")" "$out/stdout"
 done
 
 # A folder whose name holds a tab cannot be addressed under Wine: it is listed, and named on
@@ -58,11 +58,31 @@ grep -q "Usage: kestrinc FOLDER" "$out/stdout" || fail "--help prints no usage"
 if [ -f "$mounts/NOT-MOUNTED" ]; then
   echo "skip mounted file systems: $(cat "$mounts/NOT-MOUNTED")"
 else
-  printf '%s\r\n' "$(head -n 1 "$expected/default.csv" | tr -d '\r')" 'old.txt,b\y\,0  bytes,Invalid,Invalid,Invalid,A,,' > "$out/want"
   for kind in mounts links; do
+    printf '%s\r\n' "$(head -n 1 "$expected/default.csv" | tr -d '\r')" \
+      "old.txt,b\\y\\,0  bytes,Invalid,Invalid,Invalid,A,,,$(winpath "$mounts/$kind")\\b\\y\\old.txt" > "$out/want"
     status=$(run "$(winpath "$mounts/$kind")");   check "folders on two volumes alike, reached as $kind" 1 "$status" "$out/want" "$out/stdout"
   done
 fi
+
+# The Path column names each entry exactly, in UTF-8, however long its path and whatever the code
+# page can show: a tree with Japanese names, one path beyond 260 characters.
+tree="$fixture-paths"
+rm -rf "$tree"
+jp=$(printf '\xe6\x9d\xb1\xe4\xba\xac')  # Tokyo
+long1=$(printf 'd%.0s' $(seq 120)) long2=$(printf 'e%.0s' $(seq 120))
+mkdir -p "$tree/$jp" "$tree/$long1/$long2"
+printf 'x' > "$tree/$jp/inside.txt"; touch -d "2099-01-01" "$tree/$jp/inside.txt"
+printf 'x' > "$tree/$long1/$long2/$jp.txt"; touch -d "2099-01-01" "$tree/$long1/$long2/$jp.txt"
+proot=$(winpath "$tree")
+status=$(run "$proot")
+path_of() { awk -F, -v name="$1" '$1 == name { print $10 }' "$out/stdout" | tr -d '\r'; }
+is "the Path of a file in a Japanese-named folder" "$proot\\$jp\\inside.txt" "$(path_of inside.txt)"
+deep="$proot\\$long1\\$long2\\$jp.txt"
+is "the Path of a file beyond 260 characters, without the extended-length prefix" "$deep" "$(path_of '??.txt')"
+[ ${#deep} -gt 260 ] && pass "that path is ${#deep} characters long" || fail "the long path is only ${#deep} characters"
+is "the Subfolder shows the ANSI form" "??\\" "$(awk -F, '$1 == "inside.txt" { print $2 }' "$out/stdout")"
+is "each record has ten fields" "10" "$(awk -F, '{ print NF }' "$out/stdout" | sort -u | tr -d '\r')"
 
 # The size texts of the largest files, exact to the last decimal.
 declare -A size_text=([11039096742871]="10.04 TB" [11313974649815]="10.29 TB" [16536654881751]="15.04 TB"

@@ -87,6 +87,15 @@ void InProcessProbe::Run(const char* routine, void* request, size_t size) {
   buffer.Read(request, size);
 }
 
+void InProcessProbe::DropPath(HWND window, const std::wstring& path) {
+  auto request = std::make_unique<DropProbeRequest>();
+  request->window = window;
+  if (path.size() >= MAX_PATH) throw std::runtime_error("a dropped path is shorter than MAX_PATH");
+  wmemcpy(request->path, path.c_str(), path.size() + 1);
+  Run("ProbeDrop", request.get(), sizeof *request);
+  if (!request->posted) throw std::runtime_error("the drop could not be posted");
+}
+
 std::vector<ProbedMenuItem> InProcessProbe::MenuItems(HMENU menu) {
   auto request = std::make_unique<MenuProbeRequest>();
   request->menu = menu;

@@ -35,6 +35,8 @@ class InProcessProbe {
 
   // The items of a menu of the program; throws when `menu` is no menu there.
   std::vector<ProbedMenuItem> MenuItems(HMENU menu);
+  // Drops `path` on the window as Explorer's drag and drop does; throws when it cannot be posted.
+  void DropPath(HWND window, const std::wstring& path);
   // The font the window draws with; throws when it has none.
   ProbedFont FontOf(HWND window);
   // Which standard icon an icon control shows.

@@ -75,6 +75,19 @@ void PressChord(HWND window, std::initializer_list<WORD> keys) {
 
 void PressKey(HWND window, WORD key) { PressChord(window, {key}); }
 
+void MoveMouseTo(HWND window, POINT client) {
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE, screen)};
+  Send(move);
+  const bool arrived = WaitFor([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+  });
+  if (!arrived) throw std::runtime_error("the pointer does not reach the point");
+  CatchUpWithDisplay(window);
+}
+
 void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD> modifiers) {
   BringToFront(GetAncestor(window, GA_ROOT));
   POINT screen = client;

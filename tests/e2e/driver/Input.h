@@ -28,6 +28,10 @@ void PressKey(HWND window, WORD key);
 // (VK_LBUTTON or VK_RBUTTON), holding the modifier keys given.
 void ClickAt(HWND window, POINT client, WORD button = VK_LBUTTON, std::initializer_list<WORD> modifiers = {});
 
+// Moves the mouse to a point of the window's client area, as a hand does, and waits until the
+// pointer is there and the program has handled its arrival.
+void MoveMouseTo(HWND window, POINT client);
+
 // Clicks the window's centre with the left button and waits until it has the keyboard focus.
 void ClickToFocus(HWND window);
 

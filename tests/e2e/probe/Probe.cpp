@@ -1,11 +1,16 @@
 // A library that the test driver loads into the program under test, to read what Wine does not
 // let another process read: its menus and its fonts are objects of that process alone. Each
-// export is a thread procedure that fills the request record it is given.
+// export is a thread procedure that fills the request record it is given (or, for a drop, does on
+// the program's side what the shell does when something is dropped on it).
+#include <shlobj.h>
+
+#include <cwchar>
 #include <vector>
 
 #include "probe/ProbeRequests.h"
 
 using kestrin::e2e::CursorProbeRequest;
+using kestrin::e2e::DropProbeRequest;
 using kestrin::e2e::FontProbeRequest;
 using kestrin::e2e::IconProbeRequest;
 using kestrin::e2e::kMaxItemText;
@@ -60,6 +65,28 @@ extern "C" __declspec(dllexport) DWORD WINAPI ProbeMenu(void* param) {
       request->ids[index] = item.wID;
       request->states[index] = item.fState;
     }
+  }
+  return 0;
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI ProbeDrop(void* param) {
+  auto* request = static_cast<DropProbeRequest*>(param);
+  request->posted = 0;
+  const size_t length = wcsnlen(request->path, MAX_PATH);
+  // DROPFILES, then the names, each ended by a NUL, and one more NUL after the last.
+  const size_t bytes = sizeof(DROPFILES) + (length + 2) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (memory == nullptr) return 0;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  wmemcpy(reinterpret_cast<wchar_t*>(drop + 1), request->path, length);
+  GlobalUnlock(memory);
+  // The receiver frees the handle with DragFinish.
+  if (PostMessageW(request->window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) {
+    request->posted = 1;
+  } else {
+    GlobalFree(memory);
   }
   return 0;
 }

@@ -43,4 +43,12 @@ struct CursorProbeRequest {
   StandardCursor cursor;  // out: kNone when the window did not answer
 };
 
+// ProbeDrop: a file or folder dropped on a window, as the shell drops what is dragged from Explorer:
+// a WM_DROPFILES with a drop handle made in the program.
+struct DropProbeRequest {
+  HWND window;             // in
+  wchar_t path[MAX_PATH];  // in
+  int32_t posted;          // out: 0 when the message could not be posted
+};
+
 }  // namespace kestrin::e2e
