@@ -45,16 +45,41 @@ void FromFindData(const WIN32_FIND_DATAW& record, FindData& data) {
   data.fileId = 0;
 }
 
-// The path of an open folder with every link on the way resolved, as "\\?\C:\..." or
-// "\\?\UNC\...": the buffer is sized by asking first.
-std::optional<WideString> FinalPathOf(HANDLE handle) {
+// The volume part of an extended-length path, as the system's final paths begin: "\\?\C:" or
+// "\\?\UNC"; empty for any other form.
+WideString VolumePrefix(WideView path) {
+  constexpr WideView kPrefix = u"\\\\?\\";
+  if (!path.starts_with(kPrefix)) return {};
+  const WideView rest = path.substr(kPrefix.size());
+  if (rest.starts_with(u"UNC\\")) return WideString(kPrefix) + u"UNC";
+  if (rest.size() >= 2 && rest[1] == u':') return WideString(kPrefix) + WideString(rest.substr(0, 2));
+  return {};
+}
+
+// The path of an open entry with every link on the way resolved, as "\\?\C:\..." or
+// "\\?\UNC\...": the buffer is sized by asking first. Wine answers GetFinalPathNameByHandle only
+// for paths that fit in MAX_PATH; for a longer one the handle's own name on its volume
+// (FileNameInfo, of any length, naming a link's target as the target just the same) follows the
+// volume part of `openedBy`, the path the handle was opened by.
+std::optional<WideString> FinalPathOf(HANDLE handle, WideView openedBy = {}) {
   constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
-  if (needed == 0) return std::nullopt;
-  std::wstring path(needed, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, kFlags);
-  if (length == 0 || length >= needed) return std::nullopt;
-  return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
+  if (needed != 0) {
+    std::wstring path(needed, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, kFlags);
+    if (length == 0 || length >= needed) return std::nullopt;
+    return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
+  }
+  const WideString volume = VolumePrefix(openedBy);
+  if (volume.empty()) return std::nullopt;
+  // FILE_NAME_INFO: a length in bytes, then the name; room for the longest name a path can hold.
+  constexpr std::size_t kBytes = sizeof(DWORD) + 32768 * sizeof(WCHAR);
+  const std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[kBytes / sizeof(std::uint64_t) + 1]);
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.get());
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(kBytes))) return std::nullopt;
+  const std::size_t units = info->FileNameLength / sizeof(WCHAR);
+  if (units == 0 || info->FileName[0] != L'\\') return std::nullopt;
+  return volume + WideString(reinterpret_cast<const char16_t*>(info->FileName), units);
 }
 
 // The plain FindFirstFileW/FindNextFileW search.
@@ -165,10 +190,11 @@ class HandleSearch final : public DirectorySearch {
 
 class Win32OpenedEntry final : public OpenedEntry {
  public:
-  Win32OpenedEntry(FileHandle handle, EntryIdentity identity) : handle_(std::move(handle)), identity_(identity) {}
+  Win32OpenedEntry(FileHandle handle, EntryIdentity identity, WideString openedBy)
+      : handle_(std::move(handle)), identity_(identity), openedBy_(std::move(openedBy)) {}
 
   const EntryIdentity& identity() const override { return identity_; }
-  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get()); }
+  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get(), openedBy_); }
 
   CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
     FILETIME c, a, w;
@@ -209,6 +235,7 @@ class Win32OpenedEntry final : public OpenedEntry {
  private:
   FileHandle handle_;
   EntryIdentity identity_;
+  WideString openedBy_;  // the path it was opened by, for its final path where the system gives none
 };
 
 std::string LocaleText(LCTYPE type, FileSystem& fs) {
@@ -281,7 +308,7 @@ std::optional<WideString> Win32FileSystem::finalPath(WideView path) {
   FileHandle handle(CreateFileW(Arg(Terminated(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) return std::nullopt;
-  return FinalPathOf(handle.get());
+  return FinalPathOf(handle.get(), path);
 }
 
 bool Win32FileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
@@ -327,7 +354,7 @@ Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle.get(), &info)) return Opened<OpenedEntry>::Failure(GetLastError());
   const EntryIdentity identity{(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, info.dwFileAttributes};
-  return Opened<OpenedEntry>{std::make_unique<Win32OpenedEntry>(std::move(handle), identity)};
+  return Opened<OpenedEntry>{std::make_unique<Win32OpenedEntry>(std::move(handle), identity, terminated)};
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {

@@ -37,8 +37,17 @@ std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const Wi
   if (!reached) return err::kNotConfirmed;
   WideString expected = *folderFinalPath_;
   if (expected.empty() || expected.back() != u'\\') expected += u'\\';
-  expected += name;
-  return *reached == expected ? 0 : err::kLinkNotReached;
+  if (*reached == expected + WideString(name)) return 0;
+  // Wine drops a name's trailing blanks and dots in final paths ("end." reached as "end",
+  // measured). Such a path names the listed entry only while nothing in its folder goes by the
+  // shorter name; else nothing tells which of the two the handle reached.
+  WideView trimmed = name;
+  while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'.')) trimmed.remove_suffix(1);
+  if (trimmed.empty() || trimmed.size() == name.size() || *reached != expected + WideString(trimmed)) {
+    return err::kLinkNotReached;
+  }
+  const Opened<OpenedEntry> other = fs_.openEntry(folder + WideString(trimmed), EntryAccess::FolderTimes);
+  return !other && other.error == err::kFileNotFound ? 0 : err::kNotConfirmed;
 }
 
 }  // namespace kestrin

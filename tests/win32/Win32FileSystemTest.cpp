@@ -275,8 +275,8 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
       CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(reader);
   EXPECT_EQ(fs.openEntry(Wide(file), EntryAccess::Times).error, err::kSharingViolation);
-  // A rename or deletion shares everything: it still opens.
-  EXPECT_TRUE(fs.openEntry(Wide(file), EntryAccess::Change));
+  // A rename or deletion asks for delete access, which that reader does not share.
+  EXPECT_EQ(fs.openEntry(Wide(file), EntryAccess::Change).error, err::kSharingViolation);
   reader.reset();
 
   EXPECT_EQ(fs.openEntry(Wide(temp.path() + L"missing.txt"), EntryAccess::Times).error, err::kFileNotFound);
