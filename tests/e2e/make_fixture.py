@@ -124,8 +124,10 @@ def make_unread(root):
     os.makedirs(unread)
     make_file(os.path.join(unread, "good.txt"), 1, FINE)
     for name in ("a*b", "c*d"):
+        os.makedirs(os.path.join(unread, name))
         make_file(os.path.join(unread, name, "broken.txt"), 1, FUTURE, FINE)
-        stamp(os.path.join(unread, name), FINE, FOLDER_ACCESS)
+        # Sound dates of their own, so that nothing but their unread contents could list anything.
+        stamp(os.path.join(unread, name), FINE)
     stamp(unread, FINE, FOLDER_ACCESS)
 
 
