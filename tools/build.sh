@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: native (the core and its tests, with sanitizers), win64 (the
-# executables and their tests) or win32 (the executables, built and linked only).
-#   build.sh native|win64|win32
+# executables, their tests and the benchmarks) or win32 (the executables, built and linked only).
+# With targets named, builds only those (and what they need).
+#   build.sh native|win64|win32 [TARGET...]
+# KESTRIN_WERROR=ON (tools/test.sh sets it in CI) makes every warning an error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-flavour=$1
+flavour=${1:-}
+shift || true
+werror=-DKESTRIN_WERROR=${KESTRIN_WERROR:-OFF}
 case "$flavour" in
-  native) args=() ;;
+  native) args=(-DCMAKE_BUILD_TYPE=Debug) ;;
   win64) args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-x86_64.cmake") ;;
   win32) args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake" -DBUILD_TESTING=OFF) ;;
-  *) echo "usage: build.sh native|win64|win32" >&2; exit 2 ;;
+  *) echo "usage: build.sh native|win64|win32 [TARGET...]" >&2; exit 2 ;;
 esac
-cmake -S "$top" -B "$top/build/$flavour" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$top/build/$flavour"
+cmake -S "$top" -B "$top/build/$flavour" -G Ninja "${args[@]}" "$werror" >/dev/null
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$top/build/$flavour" "${targets[@]}"

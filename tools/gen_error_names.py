@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Writes the error-name table (lib/ErrorNames.cpp) from the mingw-w64 winerror.h.
 
+The header read is the copy kept in tools/data (mingw-w64 10.0.0's), not the toolchain's: a
+toolchain update must not change the table, nor fail the check, without a change of ours. To take
+a newer header, copy it over tools/data/winerror.h and run this script.
+
 Each entry is "code=PACKEDNAME": the symbolic name of a Win32 error code with frequent words
 written as one-byte symbols. The table holds the codes that a user of a file tool meets first
 (file, path, sharing, access, disk, volume, network), then the rest of the header's codes in
@@ -21,8 +25,8 @@ import re
 import sys
 
 TABLE_SIZE = 855
-DEFAULT_HEADER = "/usr/x86_64-w64-mingw32/include/winerror.h"
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+DEFAULT_HEADER = ROOT / "tools" / "data" / "winerror.h"
 TABLE_PATH = ROOT / "lib" / "ErrorNames.cpp"
 EXPECTED_PATH = ROOT / "tests" / "unit" / "ErrorNamesExpected.inc"
 

@@ -5,7 +5,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh" win64
+# Only the two programs it runs: not the tests and benchmarks of the build.
+"$top/tools/build.sh" win64 Kestrin kestrinc
 
 . "$top/tools/wine-env.sh"
 . "$top/tools/display.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the whole Wine suite several times in a row while a second build keeps the machine busy: a
-# suite that passes here does not depend on how fast the program answers. Brings build/win64 and
+# Runs the whole Wine suite, two tests at a time as tools/test.sh runs it, several times in a row
+# while a second build keeps the machine busy: a suite that passes here does not depend on how fast
+# the program answers. Brings build/win64 and
 # build/win32 up to date first; the load is a from-scratch i686 build in build/stress-load, started
 # anew each time it ends, and stopped together with everything else when the runs are over.
 #   stress-test.sh [RUNS]     (default 5; exit status 0 only when every run passed)
@@ -50,7 +51,7 @@ failed=0
 for run in $(seq "$runs"); do
   log=$logs/run-$run.log
   start=$(date +%s)
-  if ctest --test-dir "$top/build/win64" --output-on-failure >"$log" 2>&1; then
+  if ctest --test-dir "$top/build/win64" --output-on-failure -j2 >"$log" 2>&1; then
     passed=$((passed + 1)) verdict=passed
   else
     failed=$((failed + 1)) verdict=FAILED

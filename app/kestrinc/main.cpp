@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -131,7 +132,7 @@ std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTa
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+static int Run(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 
@@ -215,4 +216,19 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (notRead > 0) Write(stderr, kestrin::FoldersNotReadText(notRead) + "\r\n");
   return 1;
+}
+
+// Whatever escapes the run (memory exhausted, an exception of the library) ends it with the status
+// of a run that could not be done and a line that says why, instead of in std::terminate.
+int wmain(int argc, wchar_t** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fputs("kestrinc: the run failed: ", stderr);
+    std::fputs(error.what(), stderr);
+    std::fputs("\r\n", stderr);
+  } catch (...) {
+    std::fputs("kestrinc: the run failed with an unknown error\r\n", stderr);
+  }
+  return 2;
 }

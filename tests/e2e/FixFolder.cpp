@@ -1,6 +1,7 @@
 #include "FixFolder.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "Kestrin.h"
 
@@ -42,6 +43,32 @@ FILETIME ToFileTime(Stamp stamp) {
   return file;
 }
 
+// Writes a new file, or rewrites one that is there, with the given last-write and last-access times.
+void WriteDatedFile(const std::wstring& path, Stamp lastWrite, Stamp lastAccess, DWORD disposition) {
+  SetFileAttributesW(Extended(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  const HANDLE file =
+      CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make a file of the test");
+  const FILETIME write = ToFileTime(lastWrite), access = ToFileTime(lastAccess);
+  const BOOL dated = SetFileTime(file, nullptr, &access, &write);
+  CloseHandle(file);
+  if (!dated) throw std::runtime_error("cannot date a file of the test");
+}
+
+std::optional<FileTimes> TimesAt(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(Extended(path).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(find);
+  FileTimes times{};
+  if (!FileTimeToSystemTime(&data.ftCreationTime, &times.creation) ||
+      !FileTimeToSystemTime(&data.ftLastAccessTime, &times.lastAccess) ||
+      !FileTimeToSystemTime(&data.ftLastWriteTime, &times.lastWrite)) {
+    return std::nullopt;
+  }
+  return times;
+}
+
 }  // namespace
 
 FixFolder::FixFolder(const std::wstring& name) : path_(FixturePath(L"fix\\" + name)) {
@@ -53,13 +80,7 @@ FixFolder::FixFolder(const std::wstring& name) : path_(FixturePath(L"fix\\" + na
 FixFolder::~FixFolder() { RemoveTree(path_); }
 
 void FixFolder::File(const std::wstring& name, Stamp lastWrite, Stamp lastAccess) {
-  const HANDLE file = CreateFileW(Extended(path_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make a file of the test");
-  const FILETIME write = ToFileTime(lastWrite), access = ToFileTime(lastAccess);
-  const BOOL dated = SetFileTime(file, nullptr, &access, &write);
-  CloseHandle(file);
-  if (!dated) throw std::runtime_error("cannot date a file of the test");
+  WriteDatedFile(path_ + L"\\" + name, lastWrite, lastAccess, CREATE_NEW);
 }
 
 bool FixFolder::Exists(const std::wstring& name) const {
@@ -71,19 +92,7 @@ bool FixFolder::Exists(const std::wstring& name) const {
   return name == data.cFileName;
 }
 
-std::optional<FileTimes> FixFolder::TimesOf(const std::wstring& name) const {
-  WIN32_FIND_DATAW data;
-  const HANDLE find = FindFirstFileW(Extended(path_ + L"\\" + name).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
-  FindClose(find);
-  FileTimes times{};
-  if (!FileTimeToSystemTime(&data.ftCreationTime, &times.creation) ||
-      !FileTimeToSystemTime(&data.ftLastAccessTime, &times.lastAccess) ||
-      !FileTimeToSystemTime(&data.ftLastWriteTime, &times.lastWrite)) {
-    return std::nullopt;
-  }
-  return times;
-}
+std::optional<FileTimes> FixFolder::TimesOf(const std::wstring& name) const { return TimesAt(path_ + L"\\" + name); }
 
 std::vector<std::wstring> FixFolder::Names() const {
   std::vector<std::wstring> names;
@@ -97,6 +106,21 @@ std::vector<std::wstring> FixFolder::Names() const {
   FindClose(find);
   return names;
 }
+
+FreshFiles::FreshFiles(const std::wstring& folder, std::vector<std::wstring> names, Stamp lastWrite, Stamp lastAccess)
+    : folder_(folder), names_(std::move(names)) {
+  for (const auto& name : names_) WriteDatedFile(folder_ + L"\\" + name, lastWrite, lastAccess, CREATE_ALWAYS);
+}
+
+FreshFiles::~FreshFiles() {
+  for (const auto& name : names_) {
+    const std::wstring path = Extended(folder_ + L"\\" + name);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  }
+}
+
+std::optional<FileTimes> FreshFiles::TimesOf(const std::wstring& name) const { return TimesAt(folder_ + L"\\" + name); }
 
 bool IsPlausible(const SYSTEMTIME& time) {
   SYSTEMTIME now;

@@ -43,6 +43,25 @@ class FixFolder {
   std::wstring path_;
 };
 
+// Files of one test written into a fixture folder that holds more than the test owns (the busy
+// folder's long tree, reached through a link that a tree removal would follow): each named file
+// is written fresh at the start, whatever an earlier run left or changed, and removed at the end.
+class FreshFiles {
+ public:
+  FreshFiles(const std::wstring& folder, std::vector<std::wstring> names, Stamp lastWrite, Stamp lastAccess);
+  FreshFiles(const FreshFiles&) = delete;
+  FreshFiles& operator=(const FreshFiles&) = delete;
+  ~FreshFiles();
+
+  const std::wstring& folder() const { return folder_; }
+  const std::vector<std::wstring>& names() const { return names_; }
+  std::optional<FileTimes> TimesOf(const std::wstring& name) const;
+
+ private:
+  std::wstring folder_;
+  std::vector<std::wstring> names_;
+};
+
 // A stamp that the program takes as valid: 1980 to the current year.
 bool IsPlausible(const SYSTEMTIME& time);
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Design.h"
 #include "FixFolder.h"
@@ -151,58 +154,54 @@ TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
 }
 
 TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
-  // Broken files read first, then a long tree through a link: rows are listed while the scan goes on.
-  const std::wstring busy = FixturePath(L"busy");
-  app.SetFolder(busy);
-  HWND panel = app.control(ids::kPnlWait);
-  {
-    PendingClick scan(app.control(ids::kBtnScan));
-    ASSERT_TRUE(
-        WaitFor([&] { return scan.Done() || (IsWindowVisible(panel) && app.list().RowCount() > 0); }, kScanPatience));
-    ASSERT_FALSE(scan.Done()) << "the scan ended before rows showed; make the linked tree larger";
-    {
-      // From here the scan reads a few entries between two of its pumps, however fast the machine:
-      // every step below is handled while it still runs.
-      const SlowMotion slow(app.main());
-
-      // Away to another window and back: the control that had the focus is disabled, so the focus
-      // lands on the form, where Ctrl+A would reach the list.
-      {
-        OtherWindow other;
-        BringToFront(other.window());
-      }
-      BringToFront(app.main());
-      PressChord(app.main(), {VK_CONTROL, 'A'});
-      const SIZE fix = ClientSize(app.control(ids::kBtnFix));
-      ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
-      // A message sent now is answered at the next pump, one sent after it at the pump after: by
-      // then the keys and the click, queued before either, have been handled.
-      SendOrThrow(app.main(), WM_NULL);
-      SendOrThrow(app.main(), WM_NULL);
-      ASSERT_FALSE(scan.Done()) << "the scan ended before the keys and the click were handled";
-      EXPECT_EQ(app.list().SelectedCount(), 0);
-      EXPECT_EQ(Buttons(), std::pair(false, false));
-    }
-    ASSERT_TRUE(scan.WaitDone(kScanPatience));
+  // Broken files of this test's own, read first, then the fixture's long tree through a link: rows
+  // are listed while the scan goes on. Written fresh, since a command that ran would repair them.
+  std::vector<std::wstring> brokenNames;
+  for (int number = 0; number < 20; ++number) {
+    brokenNames.push_back(L"broken" + std::to_wstring(number / 10) + std::to_wstring(number % 10) + L".txt");
   }
+  const FreshFiles broken(FixturePath(L"busy"), brokenNames, k2099, kFine);
+  app.SetFolder(broken.folder());
+  HWND panel = app.control(ids::kPnlWait);
+  // From before the click on, the scan reads a few entries between two of its pumps, however fast
+  // the machine: it still runs at every step below, and it cannot end before rows are seen.
+  std::optional<SlowMotion> slow;
+  slow.emplace(app.main());
+  PendingClick scan(app.control(ids::kBtnScan));
+  ASSERT_TRUE(
+      WaitFor([&] { return scan.Done() || (IsWindowVisible(panel) && app.list().RowCount() > 0); }, kScanPatience));
+  ASSERT_FALSE(scan.Done()) << "the scan ended before rows showed; make the linked tree larger";
+
+  // Away to another window and back: the control that had the focus is disabled, so the focus
+  // lands on the form, where Ctrl+A would reach the list.
+  {
+    OtherWindow other;
+    BringToFront(other.window());
+  }
+  BringToFront(app.main());
+  PressChord(app.main(), {VK_CONTROL, 'A'});
+  const SIZE fix = ClientSize(app.control(ids::kBtnFix));
+  ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
+  // A message sent now is answered at the next pump, one sent after it at the pump after: by then
+  // the keys and the click, queued before either, have been handled.
+  SendOrThrow(app.main(), WM_NULL);
+  SendOrThrow(app.main(), WM_NULL);
+  ASSERT_FALSE(scan.Done()) << "the scan ended before the keys and the click were handled";
+  EXPECT_EQ(app.list().SelectedCount(), 0);
+  EXPECT_EQ(Buttons(), std::pair(false, false));
+  slow.reset();
+  ASSERT_TRUE(scan.WaitDone(kScanPatience));
 
   EXPECT_GT(app.list().RowCount(), 0);
   EXPECT_EQ(app.list().SelectedCount(), 0) << "nothing was selected";
   EXPECT_EQ(Buttons(), std::pair(false, false)) << "nothing was enabled";
-  // Nothing was fixed: every broken file of the folder is still listed and still broken.
-  WIN32_FIND_DATAW data;
-  const HANDLE find = FindFirstFileW((busy + L"\\broken*.txt").c_str(), &data);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  int broken = 0;
-  do {
-    SYSTEMTIME written;
-    FileTimeToSystemTime(&data.ftLastWriteTime, &written);
-    EXPECT_EQ(written.wYear, 2099) << Narrow(data.cFileName);
-    EXPECT_GE(RowOf(data.cFileName), 0) << Narrow(data.cFileName);
-    ++broken;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  EXPECT_GT(broken, 0);
+  // Nothing was fixed: every broken file of the test is still listed and still broken.
+  for (const auto& name : broken.names()) {
+    const auto times = broken.TimesOf(name);
+    ASSERT_TRUE(times) << Narrow(name);
+    EXPECT_EQ(times->lastWrite.wYear, k2099.year) << Narrow(name);
+    EXPECT_GE(RowOf(name), 0) << Narrow(name);
+  }
 }
 
 }  // namespace

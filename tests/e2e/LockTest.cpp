@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "Design.h"
 #include "Kestrin.h"
@@ -60,7 +61,10 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
         [&] {
           if (click.Done() || !DialogsOf(app.processId()).empty()) return true;
           if (IsWindowVisible(panel)) {
-            samples.push_back(Sample{EnabledStates(app.main()), RectIn(panel, app.main()), CaptionOf(folderLabel)});
+            Sample sample{EnabledStates(app.main()), RectIn(panel, app.main()), CaptionOf(folderLabel)};
+            // The scan may end between two looks. The window hides the panel before it gives the
+            // controls back, so a sample counts only when the panel still shows after it was taken.
+            if (IsWindowVisible(panel)) samples.push_back(std::move(sample));
             // The panel reaches the screen a moment after it is shown: look until it is there.
             if (!panelPainted) {
               const SIZE size = ClientSize(panel);

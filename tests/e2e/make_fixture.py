@@ -8,7 +8,8 @@ ROOT/rows   entries with broken stamps and names, and good ones that must not be
 ROOT/empty  an empty folder
 ROOT/unread good entries, and two folders that Wine lists but cannot open (a "*" in their names)
 ROOT/long   a large tree of good entries, for a scan that lasts a few seconds (made once)
-ROOT/busy   broken files, then the large tree through a link: rows listed while a long scan goes on
+ROOT/busy   the large tree through a link, below the broken files that a test writes there itself:
+            rows listed while a long scan goes on
 ROOT/fix    empty: the fix command's tests make their own folders in it, fresh for each test
 ROOT/many   folders of files dated 2099, one for each test of a long fix or delete (fresh): 10,000
             files for a whole command, 1,000 for one that is stopped in slow motion
@@ -152,9 +153,8 @@ def make_busy(root):
     busy = os.path.join(root, "busy")
     shutil.rmtree(busy, ignore_errors=True)
     os.makedirs(busy)
-    for number in range(20):
-        make_file(os.path.join(busy, f"broken{number:02}.txt"), 1, FUTURE, FINE)
-    # The scan reads a folder's own entries before any folder below it, so these rows come first.
+    # The scan reads a folder's own entries before any folder below it, so the broken files that a
+    # test writes here are listed first.
     os.symlink(os.path.join("..", "long"), os.path.join(busy, "zlong"))
 
 
