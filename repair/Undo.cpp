@@ -1,5 +1,6 @@
 #include "repair/Undo.h"
 
+#include <algorithm>
 #include <set>
 
 #include "lib/Csv.h"
@@ -211,18 +212,27 @@ std::set<std::uint64_t> MovesBack(const std::vector<JournalChange>& changes) {
 
 }  // namespace
 
-UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal) {
+UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress) {
   Undoer undoer(fs);
   const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
-  for (std::size_t index = journal.changes.size(); index-- > 0;) {
+  const std::size_t count = journal.changes.size();
+  // A failed change changed nothing; the rest were made or may have been.
+  undoer.outcome().total = static_cast<std::size_t>(
+      std::count_if(journal.changes.begin(), journal.changes.end(), [](const JournalChange& change) {
+        return change.kind != JournalChange::Kind::FolderTimes && change.result != JournalChange::Result::Failed;
+      }));
+  for (std::size_t index = count; index-- > 0;) {
+    if (progress.stopRequested()) {
+      undoer.outcome().stopped = true;
+      break;
+    }
+    progress.entryDone(count - index, count);
     const JournalChange& change = journal.changes[index];
     if (change.kind == JournalChange::Kind::FolderTimes) {
       undoer.folderTimes(change);
       continue;
     }
-    // A failed change changed nothing.
     if (change.result == JournalChange::Result::Failed) continue;
-    ++undoer.outcome().total;
     if (movedBack.count(change.line)) {
       ++undoer.outcome().undone;
     } else if (change.kind == JournalChange::Kind::Times) {
@@ -234,14 +244,14 @@ UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal) {
   return std::move(undoer.outcome());
 }
 
-std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path) {
+std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path, CommandProgress& progress) {
   std::string bytes;
   if (const CallResult read = fs.readFile(path, kJournalSizeLimit, bytes); !read) {
     return UndoRefusal{read.error(), {}};
   }
   auto journal = ReadJournal(bytes);
   if (const auto* problem = std::get_if<JournalProblem>(&journal)) return UndoRefusal{std::nullopt, *problem};
-  return UndoJournal(fs, std::get<Journal>(journal));
+  return UndoJournal(fs, std::get<Journal>(journal), progress);
 }
 
 }  // namespace kestrin

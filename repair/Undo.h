@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/CommandProgress.h"
 #include "platform/FileSystem.h"
 #include "repair/JournalRecord.h"
 
@@ -26,6 +27,7 @@ struct UndoOutcome {
   std::size_t undone = 0;  // changes the disk shows undone, by this undo or before it
   std::size_t total = 0;   // changes the journal records as made or possibly made
   std::vector<UndoFailure> failures;
+  bool stopped = false;  // the progress asked to stop: the changes before the stop are not looked at
 };
 
 inline constexpr const char* kTimesChangedSince = "the times are no longer those the fix wrote";
@@ -44,8 +46,10 @@ inline constexpr const char* kAnotherEntry = "another entry is there now";
 // - a change that the disk shows never made, or undone already, counts as undone and changes
 //   nothing, so a second undo changes nothing;
 // - each folder in which a rename was taken back gets its own times from before the fix again.
-// A folder whose times could not be set back is a failure too, beside the changes.
-UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal);
+// A folder whose times could not be set back is a failure too, beside the changes. `progress`
+// hears of each change looked at and may stop the undo before the next: what is undone stays
+// undone, and an undo of the same journal later takes back the rest.
+UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress = NoProgress());
 
 // Why a journal file was not undone at all: it could not be read (`error`), or it is not a whole
 // journal (`problem`). Nothing was changed.
@@ -59,6 +63,7 @@ inline constexpr std::size_t kJournalSizeLimit = std::size_t{1} << 30;
 
 // Reads the journal at `path` (a full path) and undoes it; refuses a file that cannot be read or
 // is not a whole journal before changing anything.
-std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path);
+std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path,
+                                                       CommandProgress& progress = NoProgress());
 
 }  // namespace kestrin

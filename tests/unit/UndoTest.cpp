@@ -140,6 +140,34 @@ TEST(Undo, AFolderRenamedBeforeARenameInItGetsItsOwnTimesBack) {
   EXPECT_EQ(t.now(), t.before);
 }
 
+// Stopped after a few changes, the undo leaves the rest as the fix left them; the next undo of the
+// same journal takes back the rest, and the tree is as before the fix.
+TEST(Undo, StoppedPartWayAndRunAgainTakesBackTheRest) {
+  struct StopAfter final : CommandProgress {
+    explicit StopAfter(std::size_t n) : limit(n) {}
+    bool stopRequested() override { return seen >= limit; }
+    void entryDone(std::size_t, std::size_t) override { ++seen; }
+    std::size_t limit;
+    std::size_t seen = 0;
+  };
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, std::size_t{9}}) {
+    Fixture t;
+    t.scan();
+    t.fix();
+    StopAfter stop(limit);
+    const auto first = UndoJournalFile(t.fs, kJournal, stop);
+    ASSERT_TRUE(std::holds_alternative<UndoOutcome>(first)) << limit;
+    const UndoOutcome& partial = std::get<UndoOutcome>(first);
+    EXPECT_TRUE(partial.stopped) << limit;
+    EXPECT_LT(partial.undone, partial.total) << limit;
+    EXPECT_NE(t.now(), t.before) << limit;
+    const UndoOutcome rest = t.undo();
+    EXPECT_TRUE(rest.failures.empty()) << limit;
+    EXPECT_EQ(rest.undone, rest.total) << limit;
+    EXPECT_EQ(t.now(), t.before) << limit;
+  }
+}
+
 TEST(Undo, ASecondUndoChangesNothing) {
   Fixture t;
   t.scan();
