@@ -153,6 +153,7 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
     for (std::size_t at = done; at < selected.size() && batch.size() < kBatchRows; ++at) {
       if (progress.stopRequested()) break;
       batch.push_back(PrepareRowTimes(services, opener, table, selected[at], options));
+      progress.stillWorking();
       if (table.row(selected[at]).isFolder()) break;
     }
     CommitBatch(services, batch);

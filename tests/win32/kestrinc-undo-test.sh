@@ -23,13 +23,13 @@ status=$(run "$root" --fix --dry-run --unicode)
 is "--dry-run: exit status as a scan's" 1 "$status"
 state "$tree" > "$out/after"
 if diff -q "$out/before" "$out/after" >/dev/null; then pass "--dry-run: nothing changed"; else fail "--dry-run changed the tree"; diff "$out/before" "$out/after" | head; fi
-head -1 "$out/stdout" | grep -q ',Notes,Action,New Name' && pass "--dry-run: the two columns" || fail "--dry-run header: $(head -1 "$out/stdout")"
+head -1 "$out/stdout" | grep -q ',Notes,Path,Action,New Name' && pass "--dry-run: the two columns" || fail "--dry-run header: $(head -1 "$out/stdout")"
 python3 - "$out/stdout" > "$out/planned" <<'PY'
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], encoding="utf-8", newline="")))
 for row in rows[1:]:
-    if row[10]:
-        print(row[10])
+    if row[11]:
+        print(row[11])
 PY
 cp "$out/stdout" "$out/plan.csv"
 
