@@ -37,7 +37,8 @@ bool ListedForName(const ResultRow& row) {
 }
 
 // Rows whose files are open at once: one journal write and one flush for all their times, and few
-// enough handles that nothing else on the machine runs short of them.
+// enough handles that nothing else on the machine runs short of them. The first batches are
+// smaller (1, 2, 4, ...), so that the first rows are done, and shown done, at once.
 constexpr std::size_t kBatchRows = 256;
 
 // A row's times as its batch prepared them: opened, read and announced, not yet written.
@@ -146,11 +147,12 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
   std::size_t done = 0;
   bool stopped = false;
   std::vector<RowTimes> batch;
+  std::size_t batchRows = 1;
   while (done < selected.size() && !stopped) {
     // The batch's files are opened and read, and their new times announced, before any is written.
     // A folder row ends its batch: a folder with open files in it could not be renamed.
     batch.clear();
-    for (std::size_t at = done; at < selected.size() && batch.size() < kBatchRows; ++at) {
+    for (std::size_t at = done; at < selected.size() && batch.size() < batchRows; ++at) {
       if (progress.stopRequested()) break;
       batch.push_back(PrepareRowTimes(services, opener, table, selected[at], options));
       progress.stillWorking();
@@ -175,6 +177,7 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
       progress.entryDone(done, selected.size());
     }
     if (batch.empty()) stopped = true;
+    batchRows = std::min(batchRows * 2, kBatchRows);
   }
   batch.clear();
   folderTimes.done();

@@ -231,9 +231,10 @@ TEST(JournalWriter, TheTimesOfABatchOfRowsGoOutInOneWriteAndOneFlush) {
   std::vector<std::size_t> all(table.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   EXPECT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, all, facts, FixOptions{}).size(), all.size());
-  // Three batches of at most 256 rows, and the last results.
-  EXPECT_EQ(fs.flushCalls(), 4);
-  EXPECT_EQ(fs.appendCalls(), 4);
+  // Batches of 1, 2, 4, ... 256 rows (511), one of the 89 left, and the last results: one write
+  // and one flush each, however many rows.
+  EXPECT_EQ(fs.flushCalls(), 11);
+  EXPECT_EQ(fs.appendCalls(), 11);
   EXPECT_EQ(writer.changes(), static_cast<std::size_t>(kFiles));
 }
 
