@@ -59,12 +59,20 @@ TfrmKestrin::CommandPanelProgress::CommandPanelProgress(TfrmKestrin& form, std::
 
 void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t total) {
   const DWORD now = GetTickCount();
-  if (now - lastPump_ < kPumpIntervalMs) return;
+  // The count is refreshed on its own pace: the fix pumps ahead of its rows too (stillWorking),
+  // and the count must move however the pumps fall.
   if (now - lastLabel_ >= kCountIntervalMs) {
     showCount(done, total);
     form_.lbFolder.paintNow();
     lastLabel_ = now;
   }
+  if (now - lastPump_ < kPumpIntervalMs) return;
+  ui::Application::current().processMessages();
+  lastPump_ = GetTickCount();
+}
+
+void TfrmKestrin::CommandPanelProgress::stillWorking() {
+  if (GetTickCount() - lastPump_ < kPumpIntervalMs) return;
   ui::Application::current().processMessages();
   lastPump_ = GetTickCount();
 }

@@ -23,6 +23,7 @@ inline constexpr int kOpeninExplorer1 = 201;
 inline constexpr int kProperties1 = 202;
 inline constexpr int kCopy1 = 203;
 inline constexpr int kSaveReport1 = 204;
+inline constexpr int kUndoLastFix1 = 205;
 
 // The main window's class name.
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmKestrin";

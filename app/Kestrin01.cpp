@@ -4,18 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "app/CommandBusy.h"
 #include "app/ControlIds.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
 #include "lib/ErrorText.h"
+#include "lib/ExtendedPath.h"
 #include "platform/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
+#include "repair/JournalReader.h"
+#include "repair/JournalWriter.h"
 #include "repair/SelectedRows.h"
+#include "repair/Undo.h"
 #include "scan/CopyText.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
@@ -254,7 +260,8 @@ TfrmKestrin::TfrmKestrin()
       Properties1(ids::kProperties1, L"Properties"),
       btnCancel(ids::kBtnCancel, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),
       Copy1(ids::kCopy1, L"&Copy\tCtrl+C"),
-      SaveReport1(ids::kSaveReport1, L"&Save Report...\tCtrl+S") {
+      SaveReport1(ids::kSaveReport1, L"&Save Report...\tCtrl+S"),
+      UndoLastFix1(ids::kUndoLastFix1, L"&Undo Last Fix\tCtrl+Z") {
   // Created in tab order: the order of creation is the order of Tab between the controls.
   Label1.create(*this);
   lbFolderWarning.create(*this);
@@ -285,6 +292,8 @@ TfrmKestrin::TfrmKestrin()
   pmFile.addSeparator();
   pmFile.add(Copy1);
   pmFile.add(SaveReport1);
+  pmFile.addSeparator();
+  pmFile.add(UndoLastFix1);
   lvFiles.popupMenu = &pmFile;
   addMenu(pmFile);
 
@@ -307,6 +316,7 @@ TfrmKestrin::TfrmKestrin()
   Properties1.onClick = whenIdle(&TfrmKestrin::Properties1Click);
   Copy1.onClick = whenIdle(&TfrmKestrin::Copy1Click);
   SaveReport1.onClick = whenIdle(&TfrmKestrin::SaveReport1Click);
+  UndoLastFix1.onClick = whenIdle(&TfrmKestrin::UndoLastFix1Click);
   lvFiles.onColumnClick = [this](int column) { lvFilesColumnClick(column); };
   lvFiles.onCellTip = [this](std::size_t row, int column) { return lvFilesCellTip(row, column); };
   onDropPath = [this](const std::wstring& path) { FormDropPath(path); };
@@ -348,8 +358,12 @@ void TfrmKestrin::btnCancelClick() {
 }
 
 void TfrmKestrin::btnScanClick() {
-  const ScanOptions options{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()};
-  const WideString folder = FromWide(tbFolder.text());
+  scan(FromWide(tbFolder.text()), ScanOptions{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()});
+}
+
+void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
+  lastScanFolder_ = folder;
+  lastScanOptions_ = options;
   ScanProgress progress(*this);
   const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, progress);
   if (outcome == ScanOutcome::InvalidFolder) {
@@ -403,13 +417,86 @@ void TfrmKestrin::btnFixClick() {
   }
   const std::vector<std::size_t> selected = selectedTableRows();
   Win32SystemMessages messages;
+  // Nothing is changed without a record: with no place for the journal, nothing is fixed.
+  const SystemTime started = fs_.localTime();
+  std::uint32_t error = 0;
+  const std::optional<WideString> journalPath = DefaultJournalPath(fs_, started, error);
+  if (!journalPath) {
+    ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
+                                       ToWide(fs_.fromAnsi(FailureText(error, messages))));
+    return;
+  }
+  JournalWriter journal(fs_, *journalPath, FScanRoot(), started, true);
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
   CommandPanelProgress progress(*this, L"Fixing", selected.size());
   const std::vector<std::size_t> fixed =
-      FixSelectedRows(FixServices{fs_, messages}, table_, selected, *facts, options, progress);
+      FixSelectedRows(FixServices{fs_, messages, &journal}, table_, selected, *facts, options, progress);
+  if (const auto made = journal.madePath()) {
+    lastFixJournal_ = *made;
+    lastFixChanges_ = journal.changes();
+  }
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
   showRowsAfterCommand(selected, fixed);
+}
+
+namespace {
+
+// The undo's UTF-8 texts (names among them) as the message box takes them.
+std::wstring FromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+// What an undo could not take back, for its message box: the first of them, one a line, and how
+// many more there are (the box must fit on the screen; the journal keeps everything).
+std::wstring UndoFailuresText(const UndoOutcome& outcome, const std::function<std::wstring(std::uint32_t)>& errorText) {
+  constexpr std::size_t kShown = 15;
+  std::wstring text = L"Undid " + std::to_wstring(outcome.undone) + L" of " + std::to_wstring(outcome.total) +
+                      L" changes. These could not be undone:\n";
+  for (std::size_t i = 0; i < outcome.failures.size() && i < kShown; ++i) {
+    const UndoFailure& failure = outcome.failures[i];
+    text += L"\n" + ToWide(PlainPath(failure.path)) + L": " + FromUtf8(failure.change) + L": " +
+            (failure.error ? errorText(*failure.error) : FromUtf8(failure.reason));
+  }
+  if (outcome.failures.size() > kShown) {
+    text += L"\n... and " + std::to_wstring(outcome.failures.size() - kShown) + L" more.";
+  }
+  return text;
+}
+
+}  // namespace
+
+void TfrmKestrin::UndoLastFix1Click() {
+  if (!lastFixJournal_) return;
+  const std::wstring question = L"Undo the last fix of " + std::to_wstring(lastFixChanges_) + L" changes?";
+  if (!ui::ConfirmMessage(handle(), question)) return;
+  Win32SystemMessages messages;
+  const auto errorText = [&](std::uint32_t code) { return ToWide(fs_.fromAnsi(FailureText(code, messages))); };
+  std::string bytes;
+  if (const CallResult read = fs_.readFile(*lastFixJournal_, kJournalSizeLimit, bytes); !read) {
+    ui::ShowErrorMessage(handle(), L"The fix was not undone: " + errorText(read.error()));
+    return;
+  }
+  const auto journal = ReadJournal(bytes);
+  if (const auto* problem = std::get_if<JournalProblem>(&journal)) {
+    ui::ShowErrorMessage(handle(), L"The fix was not undone: line " + std::to_wstring(problem->line) + L" of " +
+                                       ToWide(*lastFixJournal_) + L": " + AsciiToWide(problem->reason));
+    return;
+  }
+  const std::size_t records = std::get<Journal>(journal).changes.size();
+  CommandPanelProgress progress(*this, L"Undoing", records);
+  const UndoOutcome outcome = UndoJournal(fs_, std::get<Journal>(journal), progress);
+  progress.finish();
+  // The user closed the window: the program ends, and says nothing more.
+  if (ui::Application::current().terminated()) return;
+  // A stopped undo can be taken up again: an undo of the same journal takes back the rest.
+  if (!outcome.stopped) lastFixJournal_.reset();
+  if (!outcome.failures.empty()) ui::ShowErrorMessage(handle(), UndoFailuresText(outcome, errorText));
+  scan(lastScanFolder_, lastScanOptions_);
 }
 
 void TfrmKestrin::FormKeyPress(wchar_t& key) {
@@ -422,6 +509,7 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
   constexpr wchar_t kCtrlA = 1;
   constexpr wchar_t kCtrlC = 3;
   constexpr wchar_t kCtrlS = 19;
+  constexpr wchar_t kCtrlZ = 26;
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
   if (key == kCtrlA && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
   // Ctrl+C in the folder box copies its text, as in any edit box.
@@ -431,6 +519,11 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
   }
   if (key == kCtrlS) {
     SaveReport1Click();
+    key = 0;
+  }
+  // Ctrl+Z in the folder box undoes its typing, as in any edit box.
+  if (key == kCtrlZ && GetFocus() != tbFolder.handle()) {
+    if (!scanning_) UndoLastFix1Click();
     key = 0;
   }
 }
@@ -448,6 +541,7 @@ void TfrmKestrin::pmFilePopup() {
   Properties1.setEnabled(rowSelected);
   Copy1.setEnabled(rowSelected);
   SaveReport1.setEnabled(!scanning_ && !table_.empty());
+  UndoLastFix1.setEnabled(!scanning_ && lastFixJournal_.has_value());
 }
 
 void TfrmKestrin::lvFilesSelectItem() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Win32FileSystem.h"
+#include "scan/FolderScan.h"
 #include "scan/ResultTable.h"
 #include "scan/RowOrder.h"
 #include "ui/Form.h"
@@ -57,6 +58,7 @@ class TfrmKestrin : public ui::Form {
   ui::Button btnCancel;  // on the busy panel: stops the command that runs
   ui::MenuItem Copy1;
   ui::MenuItem SaveReport1;
+  ui::MenuItem UndoLastFix1;
 
   void btnScanClick();
   void Button1Click();
@@ -70,6 +72,10 @@ class TfrmKestrin : public ui::Form {
   void btnCancelClick();
   void Copy1Click();
   void SaveReport1Click();
+  // "Undo Last Fix" and Ctrl+Z: the last fix made in this window that changed something taken back
+  // from its journal, once the user confirmed it, then the scanned folder scanned again with the
+  // same options, so that the list shows the entries as they are.
+  void UndoLastFix1Click();
   void lvFilesColumnClick(int column);
   std::wstring lvFilesCellTip(std::size_t row, int column);
   void FormDropPath(const std::wstring& path);
@@ -108,9 +114,19 @@ class TfrmKestrin : public ui::Form {
   void showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
                             const std::vector<std::size_t>& removedRows);
 
+  // Scans `folder` with `options` as "Begin Search" does.
+  void scan(const WideString& folder, const ScanOptions& options);
+
   Win32FileSystem fs_;
-  ResultTable table_;              // the list's rows: the list view only shows them
-  RowOrder order_;                 // list row -> table row: the scan's order, or a column's
+  // The last scan's folder as typed and its options, which the scan after an undo takes again.
+  WideString lastScanFolder_;
+  ScanOptions lastScanOptions_;
+  // The journal of the last fix made in this window that changed something, and how many changes
+  // it announced; nothing once it has been undone.
+  std::optional<WideString> lastFixJournal_;
+  std::size_t lastFixChanges_ = 0;
+  ResultTable table_;  // the list's rows: the list view only shows them
+  RowOrder order_;     // list row -> table row: the scan's order, or a column's
   // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and
   // the lock can be got round (a control that had the focus is disabled, so the focus lands on the
   // form, where Ctrl+A still reaches the list): while this is set no handler enables a button, and

@@ -13,6 +13,9 @@ class CommandProgress {
   // Whether the command should stop before its next entry. Asked once an entry, so it must be
   // cheap; a front end may also let its window handle messages from here.
   virtual bool stopRequested() { return false; }
+  // The command is at work between two entries' reports (opening a batch of entries ahead of
+  // them): a front end may let its window handle messages from here, as from entryDone.
+  virtual void stillWorking() {}
   // `done` of the `total` entries the command was given have been processed.
   virtual void entryDone(std::size_t done, std::size_t total) {
     (void)done;

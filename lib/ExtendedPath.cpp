@@ -14,4 +14,12 @@ WideString ExtendedLengthPath(WideView fullPath) {
   return path;
 }
 
+WideString PlainPath(WideView path) {
+  constexpr WideView kUnc = u"\\\\?\\UNC\\";
+  constexpr WideView kDrive = u"\\\\?\\";
+  if (path.starts_with(kUnc)) return u"\\\\" + WideString(path.substr(kUnc.size()));
+  if (path.starts_with(kDrive)) return WideString(path.substr(kDrive.size()));
+  return WideString(path);
+}
+
 }  // namespace kestrin

@@ -10,4 +10,8 @@ namespace kestrin {
 // `fullPath` is a drive path ("C:\...") or a share path ("\\server\share\...").
 WideString ExtendedLengthPath(WideView fullPath);
 
+// The path as a user types it: the extended-length form's prefix taken off ("\\?\C:\..." gives
+// "C:\...", "\\?\UNC\server\..." gives "\\server\..."); any other path as it is.
+WideString PlainPath(WideView path);
+
 }  // namespace kestrin

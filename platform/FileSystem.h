@@ -5,6 +5,7 @@
 // value types mirror the Win32 records field for field, with our own names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,7 @@ inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kCallNotImplemented = 120;
 inline constexpr std::uint32_t kInvalidName = 123;
 inline constexpr std::uint32_t kAlreadyExists = 183;
+inline constexpr std::uint32_t kFileTooLarge = 223;
 // Codes of our own, for refusals no system call gives; bit 29 marks an application's code, which
 // the system never uses.
 inline constexpr std::uint32_t kNotTheListedEntry = 0x2000'0001;  // the path now names another entry
@@ -198,6 +200,20 @@ class OpenedEntry {
   virtual CallResult markForDeletion() = 0;
 };
 
+// A file opened to have text appended to it; destroying it closes the handle.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  virtual ~AppendFile() = default;
+
+  // WriteFile of all of `bytes` at the end of the file.
+  virtual CallResult append(std::string_view bytes) = 0;
+  // FlushFileBuffers: what was appended is on the disk when this succeeds.
+  virtual CallResult flush() = 0;
+};
+
 // How the user's locale writes dates and numbers.
 struct FormatSettings {
   std::string shortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -238,6 +254,22 @@ class FileSystem {
   // The existing entry at `path` (exact, extended-length form), opened for `access` as itself: a
   // link at its end is not followed, and a folder opens like a file.
   virtual Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) = 0;
+
+  // FindFirstFileW on the exact path of one entry: its find record, whose name is the entry's name
+  // as it is on disk (a search by a short name finds the entry of its long name). Nothing when no
+  // entry is there, or when the last name holds a wildcard.
+  virtual std::optional<FindData> findEntry(WideView path) = 0;
+
+  // CreateFileW of a file that is not there yet (never an existing one), for appending.
+  virtual Opened<AppendFile> createNewFile(WideView path) = 0;
+  // The whole content of the file at `path`, up to `limit` bytes: a larger file is a failure with
+  // the error kFileTooLarge.
+  virtual CallResult readFile(WideView path, std::size_t limit, std::string& bytes) = 0;
+  // CreateDirectoryW; a folder that is already there is a success.
+  virtual CallResult createFolder(WideView path) = 0;
+  // The user's local application-data folder (%LOCALAPPDATA%), without a trailing backslash;
+  // nothing when the system does not tell it.
+  virtual std::optional<WideString> localAppDataFolder() = 0;
 
   // WideCharToMultiByte in the ANSI code page with no best-fit mapping: a character without an
   // exact ANSI form becomes the default character "?".

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "lib/CodePageText.h"
 #include "platform/Win32Handle.h"
@@ -342,9 +344,9 @@ Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access
   // delete access alone and shares everything, as the move and delete calls do.
   // A folder's own times are read and set back through attribute access alone.
   const bool times = access == EntryAccess::Times;
-  const DWORD desired = times                                  ? GENERIC_READ | GENERIC_WRITE
+  const DWORD desired = times                                ? GENERIC_READ | GENERIC_WRITE
                         : access == EntryAccess::FolderTimes ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES
-                                                               : DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+                                                             : DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
   const DWORD share = times ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   // The path outlives the error's capture: freeing it in between could change the last error.
   const WideString terminated(path);
@@ -365,5 +367,94 @@ AnsiString Win32FileSystem::toAnsi(WideView text) {
 }
 
 WideString Win32FileSystem::fromAnsi(AnsiView text) { return FromCodePage(text, codePage_); }
+
+std::optional<FindData> Win32FileSystem::findEntry(WideView path) {
+  const auto slash = path.find_last_of(u'\\');
+  const WideView name = slash == WideView::npos ? path : path.substr(slash + 1);
+  // A wildcard would find some other entry: only an exact name is looked for.
+  if (name.empty() || name.find_first_of(u"*?") != WideView::npos) return std::nullopt;
+  FindData data;
+  if (!findFirstPlain(path, data)) return std::nullopt;
+  return data;
+}
+
+namespace {
+
+class Win32AppendFile final : public AppendFile {
+ public:
+  explicit Win32AppendFile(FileHandle handle) : handle_(std::move(handle)) {}
+  CallResult append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, nullptr)) {
+        return CallResult::Failure(GetLastError());
+      }
+      bytes.remove_prefix(written);
+    }
+    return CallResult::Success();
+  }
+  CallResult flush() override { return Checked(FlushFileBuffers(handle_.get())); }
+
+ private:
+  FileHandle handle_;
+};
+
+}  // namespace
+
+Opened<AppendFile> Win32FileSystem::createNewFile(WideView path) {
+  const WideString terminated(path);
+  // Others may read the file while it grows; nobody else may write to it or move it.
+  FileHandle handle(CreateFileW(Arg(terminated), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return Opened<AppendFile>::Failure(GetLastError());
+  return Opened<AppendFile>{std::make_unique<Win32AppendFile>(std::move(handle))};
+}
+
+CallResult Win32FileSystem::readFile(WideView path, std::size_t limit, std::string& bytes) {
+  const WideString terminated(path);
+  FileHandle handle(CreateFileW(Arg(terminated), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return CallResult::Failure(GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.get(), &size)) return CallResult::Failure(GetLastError());
+  if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    return CallResult::Failure(ERROR_FILE_TOO_LARGE);
+  }
+  std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+    if (!::ReadFile(handle.get(), content.data() + done, chunk, &got, nullptr)) {
+      return CallResult::Failure(GetLastError());
+    }
+    if (got == 0) break;  // the file shrank since its size was read
+    done += got;
+  }
+  content.resize(done);
+  bytes = std::move(content);
+  return CallResult::Success();
+}
+
+CallResult Win32FileSystem::createFolder(WideView path) {
+  const WideString terminated(path);
+  if (CreateDirectoryW(Arg(terminated), nullptr)) return CallResult::Success();
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(Arg(terminated));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return CallResult::Success();
+  }
+  return CallResult::Failure(error);
+}
+
+std::optional<WideString> Win32FileSystem::localAppDataFolder() {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, static_cast<DWORD>(std::size(buffer)));
+  if (length == 0 || length >= std::size(buffer)) return std::nullopt;
+  WideString folder(reinterpret_cast<const char16_t*>(buffer), length);
+  while (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
+  return folder;
+}
 
 }  // namespace kestrin

@@ -22,6 +22,11 @@ class Win32FileSystem final : public FileSystem {
   SystemTime localTime() override;
   std::uint32_t tickCount() override;
   Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
+  std::optional<FindData> findEntry(WideView path) override;
+  Opened<AppendFile> createNewFile(WideView path) override;
+  CallResult readFile(WideView path, std::size_t limit, std::string& bytes) override;
+  CallResult createFolder(WideView path) override;
+  std::optional<WideString> localAppDataFolder() override;
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }

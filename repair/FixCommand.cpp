@@ -1,5 +1,6 @@
 #include "repair/FixCommand.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "lib/ExtendedPath.h"
@@ -35,30 +36,64 @@ bool ListedForName(const ResultRow& row) {
          row.has(ResultRow::kEndsWithBlankOrDot) || row.has(ResultRow::kDeviceName);
 }
 
-// The timestamp repair (files only) and the name repair of one row, each through a handle that
+// Rows whose files are open at once: one journal write and one flush for all their times, and few
+// enough handles that nothing else on the machine runs short of them. The first batches are
+// smaller (1, 2, 4, ...), so that the first rows are done, and shown done, at once.
+constexpr std::size_t kBatchRows = 256;
+
+// A row's times as its batch prepared them: opened, read and announced, not yet written.
+struct RowTimes {
+  bool listedForTimes = false;
+  std::optional<std::uint32_t> openError;  // the open failed: noted when the row is reached
+  PreparedTimestamps prepared;
+  FixRecorder::ChangeId change = 0;  // the announced write, when there is one
+};
+
+// Opens and reads the times of row `index` (files only: the scan has warned that folders' dates
+// cannot be fixed) and announces their rewrite to the recorder. Nothing is changed yet.
+RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener, const ResultTable& table,
+                         std::size_t index, const FixOptions& options) {
+  RowTimes times;
+  times.listedForTimes = ListedForTimes(table.row(index), options.checkLastAccess);
+  if (table.row(index).isFolder()) return times;
+  Opened<OpenedEntry> file = opener.open(index, EntryAccess::Times);
+  if (!file) {
+    times.openError = file.error;
+    return times;
+  }
+  const std::uint64_t fileId = file->identity().fileId;
+  times.prepared = PrepareTimestamps(services.fs, std::move(file), options.checkLastAccess);
+  if (times.prepared.rebuilt && services.recorder) {
+    times.change = services.recorder->intendTimes(ExtendedLengthPath(table.exactPath(index)), fileId,
+                                                  times.prepared.read, *times.prepared.rebuilt);
+  }
+  return times;
+}
+
+// Writes the prepared times of row `index` and then repairs its name, each through a handle that
 // shows the entry is the one the row lists; whether everything the row was listed for is repaired.
-bool FixRow(const FixServices& services, ListedEntryOpener& opener, ResultTable& table, std::size_t index,
-            const VolumeFacts& facts, const FixOptions& options, FolderTimesKeeper& folderTimes) {
-  // Folders keep their dates: the scan has warned that they cannot be fixed, so a folder listed
-  // for its dates stays listed whatever happens to its name.
-  const bool listedForTimes = ListedForTimes(table.row(index), options.checkLastAccess);
-  bool timesRepaired = !listedForTimes;
-  if (!table.row(index).isFolder()) {
-    Opened<OpenedEntry> file = opener.open(index, EntryAccess::Times);
-    if (!file) {
-      Note(services, table, index, file.error);
-      if (IsRefusal(file.error)) return false;
-    } else {
-      const TimestampOutcome times = RepairTimestamps(services.fs, *file, options.checkLastAccess);
-      if (times.written) timesRepaired = true;
-      if (times.error) Note(services, table, index, *times.error);
+bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTable& table, std::size_t index,
+               const VolumeFacts& facts, const FixOptions& options, RowTimes& times, FolderTimesKeeper& folderTimes) {
+  // A folder listed for its dates stays listed whatever happens to its name.
+  bool timesRepaired = !times.listedForTimes;
+  if (times.openError) {
+    Note(services, table, index, *times.openError);
+    if (IsRefusal(*times.openError)) return false;
+  } else if (!table.row(index).isFolder()) {
+    const bool announced = times.prepared.rebuilt && times.prepared.file;
+    const TimestampOutcome written = WriteTimestamps(times.prepared);
+    if (announced && services.recorder) {
+      services.recorder->result(times.change,
+                                written.error ? CallResult::Failure(*written.error) : CallResult::Success());
     }
+    if (written.written) timesRepaired = true;
+    if (written.error) Note(services, table, index, *written.error);
   }
 
   const ResultRow& row = table.row(index);
   const NameRepairKind kind = ChooseNameRepair(row.name(), services.fs.toAnsi(row.name()), options.flagUnicode, facts);
   // With no name repair, only rewritten stamps fix a row, and only one not listed for its name.
-  if (kind == NameRepairKind::None) return listedForTimes && timesRepaired && !ListedForName(row);
+  if (kind == NameRepairKind::None) return times.listedForTimes && timesRepaired && !ListedForName(row);
   // Without a short name there is nothing to move to: the row stays, with nothing to note.
   if (kind == NameRepairKind::ShortName && row.shortName().empty()) return false;
   Opened<OpenedEntry> entry = opener.open(index, EntryAccess::Change);
@@ -68,13 +103,34 @@ bool FixRow(const FixServices& services, ListedEntryOpener& opener, ResultTable&
     return false;
   }
   const WideString folder = ExtendedLengthPath(table.exactFolder(index));
-  // The first time for a folder this gives its times as they were before the command: the point
-  // for a record of the command to take them, before the rename.
-  folderTimes.aboutToRename(folder);
-  const NameOutcome nameRepair = RepairName(services.fs, *entry, kind, folder, row.name(), row.shortName());
+  // The first time for a folder this gives its times as they were before the command: they go to
+  // the record before the rename's own intent, so that an undo can set them back.
+  const FolderTimes* before = folderTimes.aboutToRename(folder);
+  if (before && services.recorder) {
+    services.recorder->folderTimes(folder, StampTriple{before->creation, before->lastAccess, before->lastWrite});
+  }
+  const NameOutcome nameRepair =
+      RepairName(services.fs, *entry, kind, folder, row.name(), row.shortName(), services.recorder);
   for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
   if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
   return timesRepaired && nameRepair.renamed;
+}
+
+// Hands the batch's announced writes to the recorder's file; when that fails, nothing of the batch
+// may be written: each announced write is dropped with the failure as its result and its note.
+void CommitBatch(const FixServices& services, std::vector<RowTimes>& batch) {
+  if (!services.recorder) return;
+  const bool anyAnnounced =
+      std::any_of(batch.begin(), batch.end(), [](const RowTimes& t) { return t.prepared.rebuilt && t.prepared.file; });
+  if (!anyAnnounced) return;
+  const CallResult committed = services.recorder->commit();
+  if (committed) return;
+  for (RowTimes& times : batch) {
+    if (!times.prepared.rebuilt || !times.prepared.file) continue;
+    services.recorder->result(times.change, committed);
+    times.prepared.file.object.reset();
+    times.prepared.error = committed.error();
+  }
 }
 
 }  // namespace
@@ -88,18 +144,46 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
   // it back its times, when it moves on to the rows of another.
   FolderTimesKeeper folderTimes(services.fs);
   std::optional<std::uint32_t> folderInHand;
-  for (std::size_t done = 0; done < selected.size(); ++done) {
-    if (progress.stopRequested()) break;
-    const std::size_t index = selected[done];
-    const std::uint32_t folder = table.row(index).folder();
-    if (folderInHand != folder) {
-      if (folderInHand) folderTimes.done();
-      folderInHand = folder;
+  std::size_t done = 0;
+  bool stopped = false;
+  std::vector<RowTimes> batch;
+  std::size_t batchRows = 1;
+  while (done < selected.size() && !stopped) {
+    // The batch's files are opened and read, and their new times announced, before any is written.
+    // A folder row ends its batch: a folder with open files in it could not be renamed.
+    batch.clear();
+    for (std::size_t at = done; at < selected.size() && batch.size() < batchRows; ++at) {
+      if (progress.stopRequested()) break;
+      batch.push_back(PrepareRowTimes(services, opener, table, selected[at], options));
+      progress.stillWorking();
+      if (table.row(selected[at]).isFolder()) break;
     }
-    if (FixRow(services, opener, table, index, facts, options, folderTimes)) fixed.push_back(index);
-    progress.entryDone(done + 1, selected.size());
+    CommitBatch(services, batch);
+    for (RowTimes& times : batch) {
+      // A stop leaves the rest of the batch unwritten: their announcements say what was not done,
+      // which the undo finds out from the disk.
+      if (progress.stopRequested()) {
+        stopped = true;
+        break;
+      }
+      const std::size_t index = selected[done];
+      const std::uint32_t folder = table.row(index).folder();
+      if (folderInHand != folder) {
+        if (folderInHand) folderTimes.done();
+        folderInHand = folder;
+      }
+      if (FinishRow(services, opener, table, index, facts, options, times, folderTimes)) fixed.push_back(index);
+      ++done;
+      progress.entryDone(done, selected.size());
+    }
+    if (batch.empty()) stopped = true;
+    batchRows = std::min(batchRows * 2, kBatchRows);
   }
+  batch.clear();
   folderTimes.done();
+  // The last results reach the disk too; a failure here loses only the knowledge that the changes
+  // announced were made, which the undo finds out from the disk.
+  if (services.recorder) (void)services.recorder->commit();
   table.removeRows(fixed);
   return fixed;
 }

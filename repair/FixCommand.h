@@ -7,6 +7,7 @@
 #include "lib/CommandProgress.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemMessages.h"
+#include "repair/FixRecorder.h"
 #include "scan/ResultTable.h"
 
 namespace kestrin {
@@ -17,10 +18,12 @@ struct FixOptions {
   bool checkLastAccess = true;  // "Check Last Access Date"
 };
 
-// What the fix reaches the system through.
+// What the fix reaches the system through. The recorder, when there is one, is told of every change
+// before it is made and of its result after.
 struct FixServices {
   FileSystem& fs;
   SystemMessages& messages;
+  FixRecorder* recorder = nullptr;
 };
 
 // Fixes the rows at `selected` (ascending indices of `table`) on the volume whose facts the caller
@@ -33,7 +36,9 @@ struct FixServices {
 // indices from before the command. Rows that were not selected are not touched. The folders the
 // command renames entries in keep their own times (FolderTimesKeeper).
 // `progress` hears of each row done and may stop the command before the next one: the rows not
-// reached stay in the table as they were.
+// reached stay in the table as they were. The rows go in batches: the files of a batch are opened
+// and read and their new times committed to the recorder at once, then each row is finished in
+// turn (its times written, its name repaired, each rename committed on its own).
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
                                          const FixOptions& options, CommandProgress& progress = NoProgress());

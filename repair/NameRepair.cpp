@@ -50,17 +50,17 @@ WideString UpperCasedName(WideView name) {
 }
 
 NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
-                       WideView shortName) {
+                       WideView shortName, FixRecorder* recorder) {
   NameOutcome outcome;
   outcome.kind = kind;
   // The one rename of the cleaning, the capitals and the openable name, through the entry's handle.
-  auto renameTo = [&](WideString newName, bool noteFailure) {
+  auto renameTo = [&](RenameStep step, WideString newName, bool noteFailure) {
     if (newName.empty()) {
       // Nothing is left of the name: there is nothing to rename to.
       outcome.errors.push_back(err::kInvalidName);
       return;
     }
-    const CallResult moved = entry.renameTo(WideString(folder) + newName);
+    const CallResult moved = RecordedRename(recorder, entry, step, folder, name, newName);
     outcome.renamed = static_cast<bool>(moved);
     if (moved) {
       outcome.nameNow = std::move(newName);
@@ -72,12 +72,12 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
     case NameRepairKind::None:
       break;
     case NameRepairKind::Clean:
-      renameTo(OpenableName(CleanedName(fs, name)), true);
+      renameTo(RenameStep::Clean, OpenableName(CleanedName(fs, name)), true);
       break;
     case NameRepairKind::ShortName: {
       // Without a short name there is nothing to move to: the row stays, with nothing to note.
       if (shortName.empty()) break;
-      ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName);
+      ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName, recorder);
       outcome.renamed = moved.moved;
       outcome.errors = std::move(moved.errors);
       outcome.nameNow = std::move(moved.nameNow);
@@ -85,11 +85,11 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
     }
     case NameRepairKind::UpperCase: {
       const WideString upper = UpperCasedName(name);
-      renameTo(OpenableName(upper), !OpensAsItself(upper));
+      renameTo(RenameStep::UpperCase, OpenableName(upper), !OpensAsItself(upper));
       break;
     }
     case NameRepairKind::Openable:
-      renameTo(OpenableName(name), true);
+      renameTo(RenameStep::Openable, OpenableName(name), true);
       break;
   }
   return outcome;

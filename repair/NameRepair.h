@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "repair/FixRecorder.h"
 
 namespace kestrin {
 
@@ -46,8 +47,8 @@ struct NameOutcome {
 // through the one handle and replaces nothing. A cleaned name and capitals are made openable
 // (OpenableName) before the one rename; a new name that is empty renames nothing and fails with
 // kInvalidName. A failed capitals rename is not noted, unless the rename was also to make the name
-// openable.
+// openable. Each rename is told to `recorder`, when there is one, before and after it is made.
 NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
-                       WideView shortName);
+                       WideView shortName, FixRecorder* recorder = nullptr);
 
 }  // namespace kestrin

@@ -9,33 +9,45 @@ constexpr unsigned kTemporaryNameAttempts = 16;
 
 bool IsNameTaken(std::uint32_t error) { return error == err::kAlreadyExists || error == err::kFileExists; }
 
+// Whether the temporary name can keep the extension of `name`: a plain one of printable ASCII
+// (".jpg", ".tar"), so that the temporary name opens as itself whatever the rest of the name holds.
+// A name that is all extension (".profile") has none to keep.
+bool KeepsItsExtension(WideView name) {
+  constexpr std::size_t kLongestKept = 16;
+  const auto dot = name.find_last_of(u'.');
+  if (dot == WideView::npos || dot == 0 || name.size() - dot < 2 || name.size() - dot > kLongestKept) return false;
+  for (const char16_t c : name.substr(dot + 1)) {
+    if (c <= u' ' || c >= 0x7F || WideView(u"<>:\"/\\|?*.").find(c) != WideView::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-WideString TemporaryName(std::uint32_t seed, unsigned attempt) {
+WideString TemporaryName(std::uint32_t seed, unsigned attempt, WideView name) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   const std::uint32_t number = seed + attempt;
-  WideString name = u"kestrin-fix-";
-  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(number >> shift) & 0xF];
-  name += u".tmp";
-  return name;
+  WideString temporary = u"kestrin-fix-";
+  for (int shift = 28; shift >= 0; shift -= 4) temporary += kHex[(number >> shift) & 0xF];
+  temporary += KeepsItsExtension(name) ? WideString(name.substr(name.find_last_of(u'.'))) : WideString(u".tmp");
+  return temporary;
 }
 
 ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name,
-                                     WideView shortName) {
-  const WideString original = WideString(folder) + WideString(name);
+                                     WideView shortName, FixRecorder* recorder) {
   const std::uint32_t seed = fs.tickCount();
   WideString temporaryName;
   CallResult away = CallResult::Failure(0);
   for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporaryName = TemporaryName(seed, attempt);
-    away = entry.renameTo(WideString(folder) + temporaryName);
+    temporaryName = TemporaryName(seed, attempt, name);
+    away = RecordedRename(recorder, entry, RenameStep::ToTemporary, folder, name, temporaryName);
     if (away || !IsNameTaken(away.error())) break;
   }
   if (!away) return {false, {away.error()}, std::nullopt};
 
-  const CallResult there = entry.renameTo(WideString(folder) + WideString(shortName));
+  const CallResult there = RecordedRename(recorder, entry, RenameStep::ToShortName, folder, temporaryName, shortName);
   if (there) return {true, {}, WideString(shortName)};
-  const CallResult back = entry.renameTo(original);
+  const CallResult back = RecordedRename(recorder, entry, RenameStep::Back, folder, temporaryName, name);
   if (back) return {false, {there.error()}, std::nullopt};
   return {false, {there.error(), back.error()}, temporaryName};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "repair/FixRecorder.h"
 
 namespace kestrin {
 
@@ -21,11 +22,14 @@ struct ShortNameMoveOutcome {
 // backslash), to its `shortName`, every move through the one handle. A move straight to the short name renames nothing
 // where the short name is an alias of the same entry (Wine answers success and the long name stays), so the entry goes
 // first to a temporary name of its folder, which frees the alias, and then to the short name; when that fails it goes
-// back to its own name. No move replaces an entry that is already there.
+// back to its own name. No move replaces an entry that is already there. Each move is told to
+// `recorder`, when there is one, before and after it is made.
 ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name,
-                                     WideView shortName);
+                                     WideView shortName, FixRecorder* recorder = nullptr);
 
-// The temporary name of attempt `attempt`, made unique to the command by `seed`.
-WideString TemporaryName(std::uint32_t seed, unsigned attempt);
+// The temporary name of attempt `attempt`, made unique to the command by `seed`, for the entry
+// `name`: it keeps the entry's extension, so that nothing takes a photo left there by a killed
+// program for a temporary file to clean up.
+WideString TemporaryName(std::uint32_t seed, unsigned attempt, WideView name = {});
 
 }  // namespace kestrin

@@ -48,6 +48,30 @@ std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read
   return rebuilt;
 }
 
+PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, bool checkLastAccess) {
+  PreparedTimestamps prepared;
+  prepared.file = std::move(file);
+  StampTriple& read = prepared.read;
+  if (const CallResult got = prepared.file->getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
+    prepared.error = got.error();
+    prepared.file.object.reset();
+    return prepared;
+  }
+  prepared.rebuilt = RebuiltStamps(fs, read, checkLastAccess, fs.localTime());
+  if (!prepared.rebuilt) prepared.file.object.reset();
+  return prepared;
+}
+
+TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared) {
+  if (prepared.error) return {false, prepared.error};
+  if (!prepared.rebuilt || !prepared.file) return {};
+  const StampTriple& times = *prepared.rebuilt;
+  const CallResult set = prepared.file->setTimes(times.creation, times.lastAccess, times.lastWrite);
+  prepared.file.object.reset();
+  if (!set) return {false, set.error()};
+  return {true, std::nullopt};
+}
+
 TimestampOutcome RepairTimestamps(FileSystem& fs, OpenedEntry& file, bool checkLastAccess) {
   StampTriple read;
   if (const CallResult got = file.getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {

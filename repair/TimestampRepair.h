@@ -30,6 +30,21 @@ struct TimestampOutcome {
   std::optional<std::uint32_t> error;  // the code of the call that failed: the open, the read or the write
 };
 
+// A file opened for EntryAccess::Times and read, with the times that are to be written to it; the
+// handle stays open until they are written or it is dropped.
+struct PreparedTimestamps {
+  Opened<OpenedEntry> file;
+  StampTriple read;
+  std::optional<StampTriple> rebuilt;  // nothing when the times are already valid
+  std::optional<std::uint32_t> error;  // the code of the read that failed
+};
+
+// The first half of the repair: reads the times of `file` and rebuilds them; the handle is dropped
+// when there is nothing to write.
+PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, bool checkLastAccess);
+// The second half: writes the rebuilt times through the open handle, then closes it.
+TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared);
+
 // Reads the times of `entry` (opened for EntryAccess::Times) and writes the rebuilt ones through
 // the same handle: a link's own times, never its target's.
 TimestampOutcome RepairTimestamps(FileSystem& fs, OpenedEntry& entry, bool checkLastAccess);

@@ -9,14 +9,19 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/kestrinc/ConsoleProgress.h"
 #include "lib/CountText.h"
 #include "lib/Csv.h"
+#include "lib/ExtendedPath.h"
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
+#include "repair/DryRun.h"
 #include "repair/FixCommand.h"
+#include "repair/JournalWriter.h"
+#include "repair/Undo.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
@@ -25,7 +30,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrinc FOLDER [--fix] [--no-subfolders] [--unicode] [--no-last-access]\r\n"
+    "Usage: kestrinc FOLDER [--fix [--dry-run | --journal FILE]] [--no-subfolders] [--unicode]\r\n"
+    "                [--no-last-access]\r\n"
+    "       kestrinc --undo FILE\r\n"
     "\r\n"
     "Scans FOLDER (a drive path such as C:\\Photos or a share path such as \\\\server\\share\\dir)\r\n"
     "for entries with invalid timestamps or names, and prints them as CSV (UTF-8, CRLF): a header\r\n"
@@ -33,7 +40,14 @@ constexpr const char* kUsage =
     "Path is the entry's exact full path, whatever the ANSI code page can show of its name.\r\n"
     "\r\n"
     "  --fix             then fix every listed entry, as \"Fix Selected Files\" does with all rows\r\n"
-    "                    selected, and print the rows that remain, with their Notes\r\n"
+    "                    selected, and print the rows that remain, with their Notes; every change\r\n"
+    "                    is recorded first in a journal, in %LOCALAPPDATA%\\Kestrin\\Journal\r\n"
+    "  --dry-run         with --fix: change nothing; print every listed row with two more\r\n"
+    "                    columns after Path, \"Action\" (what the fix would do) and \"New Name\"\r\n"
+    "  --journal FILE    with --fix: write the journal to FILE (which must not exist yet)\r\n"
+    "  --undo FILE       take back the fix that the journal FILE records, last change first;\r\n"
+    "                    an entry changed or replaced since the fix is left alone; print what\r\n"
+    "                    could not be undone as CSV (Path, Change, Reason)\r\n"
     "  --no-subfolders   read only FOLDER itself, not the folders below it\r\n"
     "  --unicode         list names with characters that the ANSI code page cannot show (and,\r\n"
     "                    with --fix, move them to their short names)\r\n"
@@ -62,9 +76,12 @@ constexpr const char* kUsage =
     "when everything it was listed for was repaired), and exit status 0 when no row remains and\r\n"
     "every folder could be read, 1 when rows remain, 4 when no row remains but some folders could\r\n"
     "not be read, 2 as above.\r\n"
-    "  3  Ctrl+C stopped the scan or the fix\r\n"
+    "  3  Ctrl+C stopped the scan, the fix or the undo\r\n"
+    "With --dry-run: as a scan's. With --undo: \"Undid N of M changes.\" on standard error, and\r\n"
+    "exit status 0 when every change was undone, 1 when some were not, 2 when FILE cannot be read\r\n"
+    "or is not a whole journal (then nothing is changed).\r\n"
     "\r\n"
-    "Ctrl+C stops the scan or the fix after the entry in hand: what was found (or what remains)\r\n"
+    "Ctrl+C stops the scan, the fix or the undo after the entry in hand: what was found (or what remains)\r\n"
     "is printed, then \"Stopped by the user.\" on standard error, and the exit status is 3.\r\n"
     "When standard error is a console it shows how far the work is on one line.\r\n";
 
@@ -119,15 +136,90 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
 // Fixes every row of the table as the window does with all rows selected; the number fixed, or
 // nothing when the scanned folder's volume no longer answers.
 std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTable& table,
-                                      const kestrin::ScanOptions& options, kestrin::CommandProgress& progress) {
+                                      const kestrin::ScanOptions& options, kestrin::FixRecorder& journal,
+                                      kestrin::CommandProgress& progress) {
   const auto facts = kestrin::ProbeVolume(fs, table.root());
   if (!facts) return std::nullopt;
   std::vector<std::size_t> all(table.size());
   std::iota(all.begin(), all.end(), std::size_t{0});
   kestrin::Win32SystemMessages messages;
-  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages}, table, all, *facts,
+  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, &journal}, table, all, *facts,
                                   kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, progress)
       .size();
+}
+
+std::string ErrorUtf8(kestrin::FileSystem& fs, std::uint32_t error) {
+  kestrin::Win32SystemMessages messages;
+  return kestrin::ToUtf8(fs.fromAnsi(kestrin::FailureText(error, messages)));
+}
+
+// Where the fix's journal goes: FILE of --journal (never one that is there), else a new file of
+// the journal folder. Nothing, with the line said, when no journal can be kept.
+std::optional<kestrin::WideString> JournalPath(kestrin::FileSystem& fs, const std::optional<kestrin::WideString>& given,
+                                               const kestrin::SystemTime& started) {
+  if (given) {
+    const auto path = fs.fullPath(*given);
+    if (!path) {
+      Write(stderr, "kestrinc: the journal's name is not a usable path\r\n");
+    } else if (fs.findEntry(*path)) {
+      Write(stderr, "kestrinc: " + kestrin::ToUtf8(*path) + " is there already: a journal is never written over\r\n");
+      return std::nullopt;
+    }
+    return path;
+  }
+  std::uint32_t error = 0;
+  auto path = kestrin::DefaultJournalPath(fs, started, error);
+  if (!path) Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, error) + "\r\n");
+  return path;
+}
+
+// The report with the dry run's two columns after Path.
+std::string DryRunCsv(const kestrin::ResultTable& table, kestrin::FileSystem& fs,
+                      const std::vector<kestrin::PlannedFix>& plans) {
+  const auto titles = kestrin::ReportTitles();
+  std::vector<std::string> fields(titles.begin(), titles.end());
+  fields.push_back("Action");
+  fields.push_back("New Name");
+  std::string out = kestrin::CsvRecord(fields);
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const auto report = kestrin::ReportFields(table, row, fs);
+    std::copy(report.begin(), report.end(), fields.begin());
+    fields[kestrin::kReportFieldCount] = plans[row].action;
+    fields[kestrin::kReportFieldCount + 1] = kestrin::ToUtf8(plans[row].newName);
+    out += kestrin::CsvRecord(fields);
+  }
+  return out;
+}
+
+// `kestrinc --undo FILE`.
+int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::ProgressLine& line) {
+  const auto full = fs.fullPath(file);
+  const kestrin::WideString path = full ? *full : file;
+  kestrinc::ConsoleCommandProgress progress(line, L"Undoing");
+  const auto result = kestrin::UndoJournalFile(fs, path, progress);
+  line.clear();
+  if (const auto* refused = std::get_if<kestrin::UndoRefusal>(&result)) {
+    if (refused->error) {
+      Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + ErrorUtf8(fs, *refused->error) + "\r\n");
+    } else {
+      Write(stderr, "Not undone: " + kestrin::ToUtf8(path) + ", line " + std::to_string(refused->problem.line) + ": " +
+                        refused->problem.reason + "\r\n");
+    }
+    return 2;
+  }
+  const auto& outcome = std::get<kestrin::UndoOutcome>(result);
+  std::string out = kestrin::CsvRecord({"Path", "Change", "Reason"});
+  for (const kestrin::UndoFailure& failure : outcome.failures) {
+    out += kestrin::CsvRecord({kestrin::ToUtf8(kestrin::PlainPath(failure.path)), failure.change,
+                               failure.error ? ErrorUtf8(fs, *failure.error) : failure.reason});
+  }
+  Write(stdout, out);
+  Write(stderr, "Undid " + std::to_string(outcome.undone) + " of " + std::to_string(outcome.total) + " changes.\r\n");
+  if (progress.stopped()) {
+    Write(stderr, "Stopped by the user.\r\n");
+    return kStoppedStatus;
+  }
+  return outcome.failures.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -138,7 +230,14 @@ static int Run(int argc, wchar_t** argv) {
 
   kestrin::ScanOptions options;
   bool fix = false;
+  bool dryRun = false;
+  std::optional<kestrin::WideString> journalFile;
+  std::optional<kestrin::WideString> undoFile;
   std::vector<std::wstring> folders;
+  const auto usageError = [] {
+    Write(stderr, std::string(kUsage));
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
@@ -147,6 +246,13 @@ static int Run(int argc, wchar_t** argv) {
     }
     if (arg == L"--fix") {
       fix = true;
+    } else if (arg == L"--dry-run") {
+      dryRun = true;
+    } else if (arg == L"--journal" || arg == L"--undo") {
+      if (i + 1 >= argc) return usageError();
+      const std::wstring value = argv[++i];
+      (arg == L"--journal" ? journalFile : undoFile) =
+          kestrin::WideString(reinterpret_cast<const char16_t*>(value.c_str()), value.size());
     } else if (arg == L"--no-subfolders") {
       options.searchSubfolders = false;
     } else if (arg == L"--unicode") {
@@ -160,14 +266,15 @@ static int Run(int argc, wchar_t** argv) {
       folders.push_back(arg);
     }
   }
-  if (folders.size() != 1) {
-    Write(stderr, std::string(kUsage));
-    return 2;
-  }
-
   kestrinc::InstallStopHandler();
   kestrinc::ProgressLine line;
   kestrin::Win32FileSystem fs;
+  if (undoFile) {
+    if (!folders.empty() || fix || dryRun || journalFile) return usageError();
+    return Undo(fs, *undoFile, line);
+  }
+  if (folders.size() != 1 || ((dryRun || journalFile) && !fix) || (dryRun && journalFile)) return usageError();
+
   kestrin::ResultTable table;
   UnreadFolderReport report(fs, line);
   const kestrin::WideString folder(reinterpret_cast<const char16_t*>(folders.front().c_str()));
@@ -182,8 +289,22 @@ static int Run(int argc, wchar_t** argv) {
   // A stopped scan is not followed by its fix: the user asked for the work to end.
   const bool scanStopped = outcome == kestrin::ScanOutcome::Stopped;
   kestrinc::ConsoleCommandProgress fixProgress(line, L"Fixing");
-  if (fix && listed > 0 && !scanStopped) {
-    const auto fixedRows = FixAllRows(fs, table, options, fixProgress);
+  std::vector<kestrin::PlannedFix> plans;
+  if (dryRun && !scanStopped) {
+    const auto facts = kestrin::ProbeVolume(fs, table.root());
+    if (!facts) {
+      Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
+      return 2;
+    }
+    plans = kestrin::PlanFix(fs, table, *facts, kestrin::FixOptions{options.flagUnicode, options.checkLastAccess});
+  }
+  if (fix && !dryRun && listed > 0 && !scanStopped) {
+    // Nothing is changed without a record: no journal, no fix.
+    const kestrin::SystemTime started = fs.localTime();
+    const auto journalPath = JournalPath(fs, journalFile, started);
+    if (!journalPath) return 2;
+    kestrin::JournalWriter journal(fs, *journalPath, table.root(), started, !journalFile);
+    const auto fixedRows = FixAllRows(fs, table, options, journal, fixProgress);
     line.clear();
     if (!fixedRows) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
@@ -192,7 +313,13 @@ static int Run(int argc, wchar_t** argv) {
     fixed = *fixedRows;
   }
 
-  Write(stdout, kestrin::ReportCsv(table, fs));
+  // A dry run is a scan that also tells what the fix would do: its status is a scan's.
+  if (dryRun && !scanStopped) {
+    Write(stdout, DryRunCsv(table, fs, plans));
+    fix = false;
+  } else {
+    Write(stdout, kestrin::ReportCsv(table, fs));
+  }
   // A partial read is never a clean result: a script testing the status must not take the tree
   // for clean when folders of it went unread.
   constexpr int kPartialReport = 4;

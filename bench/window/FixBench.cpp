@@ -27,6 +27,7 @@
 #include "platform/Win32FileSystem.h"
 #include "platform/Win32SystemMessages.h"
 #include "repair/FixCommand.h"
+#include "repair/JournalWriter.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 #include "ui/Application.h"
@@ -64,8 +65,9 @@ double BareCalls(const std::vector<std::wstring>& paths) {
   });
 }
 
-// The fix core alone on the same rows, with no window: the tree scanned into a table of its own.
-double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
+// The fix core alone on the same rows, with no window: the tree scanned into a table of its own;
+// with its journal (written to the temp folder, as the window writes its own) or without one.
+double CoreFix(const std::wstring& root, int every, std::size_t& fixed, bool withJournal) {
   kestrin::Win32FileSystem fs;
   kestrin::Win32SystemMessages messages;
   kestrin::ResultTable table;
@@ -73,10 +75,16 @@ double CoreFix(const std::wstring& root, int every, std::size_t& fixed) {
   kestrin::ScanFolder(fs, kestrin::FromWide(root), kestrin::ScanOptions{}, table, quiet);
   std::vector<std::size_t> selected;
   for (std::size_t row = 0; row < table.size(); row += static_cast<std::size_t>(every)) selected.push_back(row);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring journalPath = std::wstring(temp) + L"kestrin-bench-journal.txt";
+  DeleteFileW(journalPath.c_str());
+  kestrin::JournalWriter journal(fs, kestrin::FromWide(journalPath), table.root(), fs.localTime());
   return Seconds([&] {
     const auto facts = kestrin::ProbeVolume(fs, table.root());
     if (!facts) throw std::runtime_error("the tree's volume does not answer");
-    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages}, table, selected, *facts, kestrin::FixOptions{})
+    fixed = kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, withJournal ? &journal : nullptr}, table,
+                                     selected, *facts, kestrin::FixOptions{})
                 .size();
   });
 }
@@ -166,10 +174,10 @@ int wmain(int argc, wchar_t** argv) {
     BareCalls(bench.paths());
     Break(bench.paths());
 
-    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios;
+    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios, journalShares;
     std::size_t fixedRows = 0, coreFixed = 0;
     for (int run = 0; run < runs; ++run) {
-      double command = 0, core = 0, bare = 0;
+      double command = 0, core = 0, bare = 0, unjournaled = 0;
       const auto runCommand = [&] {
         bench.prepare();
         const std::size_t before = form->results().size();
@@ -183,7 +191,12 @@ int wmain(int argc, wchar_t** argv) {
       };
       // The same scan before each side, so that each finds the files as a scan leaves them.
       const auto runCore = [&] {
-        core = CoreFix(root, every, coreFixed);
+        core = CoreFix(root, every, coreFixed, true);
+        Break(bench.paths());
+      };
+      const auto runUnjournaled = [&] {
+        std::size_t ignored = 0;
+        unjournaled = CoreFix(root, every, ignored, false);
         Break(bench.paths());
       };
       const auto runBare = [&] {
@@ -192,16 +205,18 @@ int wmain(int argc, wchar_t** argv) {
         Break(bench.paths());
       };
       // Each side goes first in turn, so that none always finds the cache another left.
-      const std::function<void()> sides[] = {runCommand, runCore, runBare};
-      for (int side = 0; side < 3; ++side) sides[(run + side) % 3]();
+      const std::function<void()> sides[] = {runCommand, runCore, runBare, runUnjournaled};
+      for (int side = 0; side < 4; ++side) sides[(run + side) % 4]();
       commandTimes.push_back(command);
       coreTimes.push_back(core);
       bareTimes.push_back(bare);
       ratios.push_back(command / bare);
       coreRatios.push_back(core / bare);
+      journalShares.push_back((core - unjournaled) / command);
       std::printf(
-          "run %d: command %.3f s (list %.4f s), core alone %.3f s, bare calls %.3f s, ratio %.3f (core %.3f)\n",
-          run + 1, command, listTimes.back(), core, bare, command / bare, core / bare);
+          "run %d: command %.3f s (list %.4f s), core alone %.3f s (without its journal %.3f s), bare calls %.3f s, "
+          "ratio %.3f (core %.3f)\n",
+          run + 1, command, listTimes.back(), core, unjournaled, bare, command / bare, core / bare);
     }
 
     std::printf(
@@ -211,6 +226,8 @@ int wmain(int argc, wchar_t** argv) {
                 Median(commandTimes), Median(coreTimes), Median(bareTimes), Median(listTimes));
     std::printf("median ratio command / bare calls: %.3f (goal at most 1.2); core alone / bare calls: %.3f\n",
                 Median(ratios), Median(coreRatios));
+    std::printf("journal / command: %.1f %% (the core with its journal less the core without, side by side)\n",
+                100 * Median(journalShares));
     std::printf("list update / command: %.1f %% (goal at most 5 %%)\n",
                 100.0 * Median(listTimes) / Median(commandTimes));
     std::printf("longest wait for the window's answer during the commands: %.0f ms (goal at most 200 ms)\n",

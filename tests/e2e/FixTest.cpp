@@ -13,6 +13,7 @@
 #include "FixFolder.h"
 #include "Kestrin.h"
 #include "driver/Input.h"
+#include "driver/MessageDialog.h"
 #include "driver/OtherWindow.h"
 #include "driver/PendingClick.h"
 #include "driver/SlowMotion.h"
@@ -151,6 +152,48 @@ TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
   const auto box = app.Scan(folder.path());
   ASSERT_TRUE(box);
   EXPECT_EQ(box->message, L"No problems were detected!");
+}
+
+// Ctrl+Z after a fix: one question, then every name and time as before the fix, and the list
+// showing the scan of the folder again.
+TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
+  FixFolder folder(L"Undone");
+  folder.File(L"a1975.txt", k1975, k1975);
+  folder.File(L"nb\u00A0space.txt", kFine, kFine);
+  folder.File(L"good.txt", kFine, kFine);
+  std::vector<std::wstring> namesBefore = folder.Names();
+  std::sort(namesBefore.begin(), namesBefore.end());
+  ASSERT_FALSE(app.Scan(folder.path()));
+  const auto rowsBefore = app.list().Rows();
+  ASSERT_EQ(rowsBefore.size(), 2u) << Describe(rowsBefore);
+
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
+  ASSERT_FALSE(app.Click(ids::kBtnFix));
+  ASSERT_EQ(app.list().RowCount(), 0);
+  ASSERT_TRUE(folder.Exists(L"nbspace.txt"));
+  ASSERT_TRUE(IsPlausible(folder.TimesOf(L"a1975.txt")->lastWrite));
+
+  // In the folder box Ctrl+Z undoes the typing: the list takes the keys.
+  ClickToFocus(app.control(ids::kLvFiles));
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+  const auto question = WaitForDialog(app.processId());
+  ASSERT_TRUE(question) << "no question after Ctrl+Z";
+  EXPECT_EQ(question->Message(), L"Undo the last fix of 2 changes?");
+  question->Press(L"Yes");
+
+  EXPECT_TRUE(WaitFor([&] { return app.list().Rows() == rowsBefore; })) << "the list after the undo:\n"
+                                                                        << Describe(app.list().Rows());
+  std::vector<std::wstring> namesAfter = folder.Names();
+  std::sort(namesAfter.begin(), namesAfter.end());
+  EXPECT_EQ(namesAfter, namesBefore);
+  EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
+  EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastAccess.wYear, k1975.year);
+  EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "nothing failed, so no box";
+
+  // Taken back, the fix cannot be undone twice: Ctrl+Z asks nothing.
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+  EXPECT_FALSE(WaitForDialog(app.processId(), Millis{1500})) << "a second question";
 }
 
 TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {

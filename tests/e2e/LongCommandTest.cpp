@@ -57,6 +57,20 @@ class LongCommand : public testing::Test {
   bool Shows(const std::wstring& verb) const {
     return IsWindowVisible(Panel()) && CaptionOf(Label()).starts_with(verb + L" ");
   }
+  // Whether the busy panel counts an entry past the first: the command has finished some entries
+  // ("Fixing 2 of 1,000" while the second is in hand). The fix opens a batch of files before it
+  // writes any, so the label alone does not tell that a row was fixed.
+  bool ShowsEntriesDone(const std::wstring& verb) const {
+    if (!Shows(verb)) return false;
+    const std::wstring caption = CaptionOf(Label());
+    const auto of = caption.find(L" of ");
+    if (of == std::wstring::npos) return false;
+    std::wstring digits;
+    for (const wchar_t c : caption.substr(verb.size() + 1, of - verb.size() - 1)) {
+      if (c >= L'0' && c <= L'9') digits += c;
+    }
+    return !digits.empty() && std::stoul(digits) > 1;
+  }
   // Scans `folder`, which lists `rows` rows, and selects them all.
   void ScanAndSelectAll(const std::wstring& folder, int rows) {
     ASSERT_FALSE(app.Scan(folder));
@@ -157,7 +171,7 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     // request to stop is handled while it still has rows to go.
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || ShowsEntriesDone(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
     AskToStop(app, GetParam().how);
@@ -234,7 +248,7 @@ TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   {
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || ShowsEntriesDone(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
     // As a click on the window's close box does it.
     PostMessageW(app.main(), WM_CLOSE, 0, 0);

@@ -130,9 +130,10 @@ class PopupMenu : public Selection {
     return POINT{size.cx / 2, size.cy - 10};
   }
   // The two items for the selected row, then after a separator the report's: "Copy" for the
-  // selected rows, "Save Report..." for every row.
+  // selected rows, "Save Report..." for every row; then after another "Undo Last Fix", disabled
+  // while no fix was made.
   static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled, bool rowsListed = true) {
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kOpeninExplorer1));
     EXPECT_EQ(items[0].text, L"Find in Explorer");
     EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kProperties1));
@@ -146,6 +147,10 @@ class PopupMenu : public Selection {
     for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
       EXPECT_EQ(items[i].enabled(), enabled) << Narrow(items[i].text);
     EXPECT_EQ(items[4].enabled(), rowsListed);
+    EXPECT_EQ(items[5].id, 0u);
+    EXPECT_EQ(items[6].id, static_cast<UINT>(ids::kUndoLastFix1));
+    EXPECT_EQ(items[6].text, L"&Undo Last Fix\tCtrl+Z");
+    EXPECT_FALSE(items[6].enabled());
   }
 };
 

@@ -159,12 +159,14 @@ class FakeFileSystem::Search final : public DirectorySearch {
 
 class FakeFileSystem::OpenFile final : public OpenedEntry {
  public:
-  OpenFile(FakeFileSystem& fs, Entry& entry, WideString path)
-      : fs_(fs), entry_(entry), path_(std::move(path)), identity_{entry.id, entry.attributes} {
+  OpenFile(FakeFileSystem& fs, Entry& entry, WideString path, EntryAccess access)
+      : fs_(fs), entry_(entry), path_(std::move(path)), identity_{entry.id, entry.attributes}, access_(access) {
     ++fs_.openHandles_;
+    if (access_ == EntryAccess::Times) fs_.openForTimes_.insert(&entry_);
   }
   ~OpenFile() override {
     --fs_.openHandles_;
+    if (access_ == EntryAccess::Times) fs_.openForTimes_.erase(fs_.openForTimes_.find(&entry_));
     if (!deleteOnClose_) return;
     if (Entry* holder = fs_.holderOf(entry_)) {
       std::erase_if(holder->children, [&](const auto& child) { return child.get() == &entry_; });
@@ -191,6 +193,8 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
   }
   CallResult renameTo(WideView newPath) override {
     if (const auto error = fs_.failing(Op::Move, path_)) return CallResult::Failure(*error);
+    // As on Windows, a folder with files open inside cannot be renamed.
+    if (entry_.isFolder() && fs_.holdsOpenFile(entry_)) return CallResult::Failure(kSharingViolation);
     const CallResult moved = fs_.move(entry_, newPath);
     if (moved) path_ = WideString(newPath);
     return moved;
@@ -206,11 +210,46 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
 
  private:
   static constexpr std::uint32_t kDirNotEmpty = 145;
+  static constexpr std::uint32_t kSharingViolation = 32;
   FakeFileSystem& fs_;
   Entry& entry_;
   WideString path_;
   EntryIdentity identity_;
+  EntryAccess access_;
   bool deleteOnClose_ = false;
+};
+
+class FakeFileSystem::Appender final : public AppendFile {
+ public:
+  Appender(FakeFileSystem& fs, Entry& entry, WideString path) : fs_(fs), entry_(entry), path_(std::move(path)) {
+    ++fs_.openHandles_;
+  }
+  ~Appender() override { --fs_.openHandles_; }
+  CallResult append(std::string_view bytes) override {
+    const bool stopped = fs_.stopped();
+    if (const auto error = fs_.failing(Op::Append, path_)) {
+      // The first append after the stop is the one the kill tore.
+      if (stopped && !fs_.tornOnce_) {
+        fs_.tornOnce_ = true;
+        entry_.content.append(bytes.substr(0, bytes.size() / 2));
+      }
+      return CallResult::Failure(*error);
+    }
+    ++fs_.appendCalls_;
+    entry_.content.append(bytes);
+    entry_.sizeLow = static_cast<std::uint32_t>(entry_.content.size());
+    return CallResult::Success();
+  }
+  CallResult flush() override {
+    if (const auto error = fs_.failing(Op::Flush, path_)) return CallResult::Failure(*error);
+    ++fs_.flushCalls_;
+    return CallResult::Success();
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  Entry& entry_;
+  WideString path_;
 };
 
 FakeFileSystem::FakeFileSystem() = default;
@@ -394,7 +433,10 @@ void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) 
   failures_.emplace_back(op, StripPrefix(path), error);
 }
 
+bool FakeFileSystem::stopped() const { return stop_.first > 0 && fallibleCalls_ >= stop_.first; }
+
 std::optional<std::uint32_t> FakeFileSystem::failing(Op op, WideView path) {
+  if (stopped()) return stop_.second;
   callLog_.emplace_back(op, StripPrefix(path));
   if (++fallibleCalls_ == failCall_.first) return failCall_.second;
   return chosenFailure(op, path);
@@ -535,6 +577,7 @@ bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
 
 Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access) {
   if (beforeNextOpen_) std::exchange(beforeNextOpen_, nullptr)();
+  if (access != EntryAccess::FolderTimes) ++changingCalls_;
   const Op open = access == EntryAccess::FolderTimes ? Op::OpenFolder : Op::Open;
   if (const auto error = failing(open, path)) return Opened<OpenedEntry>::Failure(*error);
   if (access == EntryAccess::Times) {
@@ -543,7 +586,61 @@ Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access)
   Entry* entry = find(path);
   if (entry && linksOpenAsTargets_) entry = resolve(entry);
   if (!entry) return Opened<OpenedEntry>::Failure(err::kFileNotFound);
-  return Opened<OpenedEntry>{std::make_unique<OpenFile>(*this, *entry, WideString(path))};
+  return Opened<OpenedEntry>{std::make_unique<OpenFile>(*this, *entry, WideString(path), access)};
+}
+
+bool FakeFileSystem::holdsOpenFile(const Entry& folder) const {
+  for (const auto& child : folder.children) {
+    if (openForTimes_.count(child.get()) || holdsOpenFile(*child)) return true;
+  }
+  return false;
+}
+
+std::optional<FindData> FakeFileSystem::findEntry(WideView path) {
+  if (failing(Op::FindEntry, path)) return std::nullopt;
+  WideString name;
+  Entry* parent = parentOf(path, name);
+  if (!parent || name.empty() || name.find_first_of(u"*?") != WideString::npos) return std::nullopt;
+  const auto it = child(*parent, name);
+  if (it == parent->children.end()) return std::nullopt;
+  return ToFindData(**it, (*it)->name);
+}
+
+Opened<AppendFile> FakeFileSystem::createNewFile(WideView path) {
+  ++changingCalls_;
+  if (const auto error = failing(Op::Create, path)) return Opened<AppendFile>::Failure(*error);
+  WideString name;
+  Entry* parent = parentOf(path, name);
+  if (!parent) return Opened<AppendFile>::Failure(err::kPathNotFound);
+  if (child(*parent, name) != parent->children.end()) return Opened<AppendFile>::Failure(err::kFileExists);
+  auto file = std::make_unique<Entry>();
+  file->name = name;
+  file->id = nextId_++;
+  parent->children.push_back(std::move(file));
+  return Opened<AppendFile>{std::make_unique<Appender>(*this, *parent->children.back(), WideString(path))};
+}
+
+CallResult FakeFileSystem::readFile(WideView path, std::size_t limit, std::string& bytes) {
+  if (const auto error = failing(Op::Read, path)) return CallResult::Failure(*error);
+  const Entry* entry = find(path);
+  if (!entry) return CallResult::Failure(err::kFileNotFound);
+  if (entry->isFolder()) return CallResult::Failure(err::kAccessDenied);
+  if (entry->content.size() > limit) return CallResult::Failure(err::kFileTooLarge);
+  bytes = entry->content;
+  return CallResult::Success();
+}
+
+CallResult FakeFileSystem::createFolder(WideView path) {
+  if (const auto error = failing(Op::CreateFolder, path)) return CallResult::Failure(*error);
+  WideString plain = StripPrefix(path);
+  while (plain.size() > 3 && plain.back() == u'\\') plain.pop_back();
+  if (const Entry* entry = find(plain)) {
+    return entry->isFolder() ? CallResult::Success() : CallResult::Failure(err::kAlreadyExists);
+  }
+  WideString name;
+  if (!parentOf(plain, name)) return CallResult::Failure(err::kPathNotFound);
+  addFolder(plain);
+  return CallResult::Success();
 }
 
 CallResult FakeFileSystem::move(Entry& entry, WideView to) {

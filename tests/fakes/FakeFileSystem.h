@@ -36,6 +36,7 @@ class FakeFileSystem final : public FileSystem {
     // A link: searching a folder link lists this folder (a full path); opening a link reaches it
     // only where the platform does not open links as themselves.
     WideString linkTarget;
+    std::string content;  // a file's bytes, for the files the program writes and reads
     std::vector<std::unique_ptr<Entry>> children;
     std::uint64_t id = 0;
     bool isFolder() const { return (attributes & attr::kDirectory) != 0; }
@@ -59,7 +60,13 @@ class FakeFileSystem final : public FileSystem {
     Delete,
     FullPath,
     FinalPath,
-    OpenFolder
+    OpenFolder,
+    FindEntry,
+    Create,
+    Append,
+    Flush,
+    Read,
+    CreateFolder,
   };
 
   FakeFileSystem();
@@ -86,6 +93,11 @@ class FakeFileSystem final : public FileSystem {
   // Makes the `number`th call (counted from 1) of those whose failure a test can choose fail with
   // `error`, whatever it is.
   void failCall(int number, std::uint32_t error) { failCall_ = {number, error}; }
+  // Stands for the program killed right after its `number`th such call: every later one fails with
+  // `error` and changes nothing, except that an append met first writes the first half of its bytes
+  // (a record torn by the kill). resume() brings the calls back, as for a new run of the program.
+  void stopAfter(int number, std::uint32_t error) { stop_ = {number, error}; }
+  void resume() { stop_ = {0, 0}; }
   // How many of those calls were made.
   int fallibleCalls() const { return fallibleCalls_; }
   // Those calls in the order they were made, each with its path (without the "\\?\" prefix).
@@ -101,6 +113,14 @@ class FakeFileSystem final : public FileSystem {
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
   void beforeNextOpen(std::function<void()> action) { beforeNextOpen_ = std::move(action); }
+
+  void setLocalAppData(std::optional<WideString> folder) { localAppData_ = std::move(folder); }
+  // How many appends and flushes reached the file system.
+  int appendCalls() const { return appendCalls_; }
+  int flushCalls() const { return flushCalls_; }
+  // Opens that could change an entry (for its times, for a rename or deletion, a new file), made
+  // or refused.
+  int changingCalls() const { return changingCalls_; }
 
   int volumeQueries() const { return volumeQueries_; }
   const std::vector<WideString>& searchedPatterns() const { return searchedPatterns_; }
@@ -124,6 +144,11 @@ class FakeFileSystem final : public FileSystem {
   SystemTime localTime() override { return now_; }
   std::uint32_t tickCount() override { return tick_ += tickStep_; }
   Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
+  std::optional<FindData> findEntry(WideView path) override;
+  Opened<AppendFile> createNewFile(WideView path) override;
+  CallResult readFile(WideView path, std::size_t limit, std::string& bytes) override;
+  CallResult createFolder(WideView path) override;
+  std::optional<WideString> localAppDataFolder() override { return localAppData_; }
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }
@@ -132,8 +157,10 @@ class FakeFileSystem final : public FileSystem {
  private:
   class Search;
   class OpenFile;
+  class Appender;
   friend class Search;
   friend class OpenFile;
+  friend class Appender;
 
   Entry* volume(WideView root);
   // Splits a full path into its volume and components; false when no volume matches.
@@ -141,6 +168,10 @@ class FakeFileSystem final : public FileSystem {
   Entry* resolve(Entry* entry);
   // Counts a call of `op` on `path`; the error code it is set to fail with, if any.
   std::optional<std::uint32_t> failing(Op op, WideView path);
+  // Whether a file below `folder` is open for its times.
+  bool holdsOpenFile(const Entry& folder) const;
+  // Whether the program stands killed (see stopAfter).
+  bool stopped() const;
   // The error code `op` on `path` is set to fail with, if any; counts nothing.
   std::optional<std::uint32_t> chosenFailure(Op op, WideView path) const;
   // The child of `folder` whose name or short name is `name`.
@@ -158,6 +189,13 @@ class FakeFileSystem final : public FileSystem {
   std::map<WideString, std::uint64_t> serials_;
   std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;
   std::pair<int, std::uint32_t> failCall_{0, 0};
+  std::pair<int, std::uint32_t> stop_{0, 0};
+  bool tornOnce_ = false;
+  std::optional<WideString> localAppData_;
+  int appendCalls_ = 0;
+  int flushCalls_ = 0;
+  int changingCalls_ = 0;
+  std::multiset<const Entry*> openForTimes_;
   int fallibleCalls_ = 0;
   bool dotEntries_ = true;
   SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};

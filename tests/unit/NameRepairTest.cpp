@@ -137,11 +137,31 @@ TEST_F(ShortNameMoveTest, TheShortNameBecomesTheEntrysOwnName) {
 }
 
 TEST_F(ShortNameMoveTest, ATemporaryNameInUseIsSkippedAndLeftAlone) {
-  fs.addFile(u"C:\\Data\\" + TemporaryName(fs.tickCount(), 0), 99);
+  fs.addFile(u"C:\\Data\\" + TemporaryName(fs.tickCount(), 0, W("łódź.txt")), 99);
   const ShortNameMoveOutcome outcome = move();
   EXPECT_TRUE(outcome.moved);
-  EXPECT_EQ(names(), (std::vector<WideString>{TemporaryName(0, 0), u"LDZ~1.TXT"}));
-  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0))->sizeLow, 99u);
+  EXPECT_EQ(names(), (std::vector<WideString>{TemporaryName(0, 0, W("łódź.txt")), u"LDZ~1.TXT"}));
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0, W("łódź.txt")))->sizeLow, 99u);
+}
+
+// The temporary name keeps a plain extension, so that no cleanup tool takes a photo left there by
+// a killed fix for a temporary file; any other ends in ".tmp", so the name opens as itself.
+TEST(TemporaryName, KeepsAPlainExtensionOnly) {
+  const struct {
+    std::string name;
+    WideString expected;
+  } cases[] = {
+      {"łódź.jpg", u"kestrin-fix-0000002A.jpg"},
+      {"archive.tar.gz", u"kestrin-fix-0000002A.gz"},
+      {"東京", u"kestrin-fix-0000002A.tmp"},
+      {".profile", u"kestrin-fix-0000002A.tmp"},
+      {"trailing.", u"kestrin-fix-0000002A.tmp"},
+      {"blank.jp g", u"kestrin-fix-0000002A.tmp"},
+      {"east.日本", u"kestrin-fix-0000002A.tmp"},
+      {"ctl.tx\x01", u"kestrin-fix-0000002A.tmp"},
+      {"long.abcdefghijklmnopq", u"kestrin-fix-0000002A.tmp"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(TemporaryName(40, 2, W(c.name)) == c.expected) << c.name;
 }
 
 TEST_F(ShortNameMoveTest, AFailedFirstMoveLeavesTheEntryAsItWas) {
@@ -165,12 +185,12 @@ TEST_F(ShortNameMoveTest, WhenTheShortNameIsTakenTheEntryGoesBackToItsName) {
 }
 
 TEST_F(ShortNameMoveTest, WhenTheMoveBackFailsTooTheEntryKeepsTheTemporaryNameAndBothCodesAreGiven) {
-  fs.failOn(Op::Move, u"C:\\Data\\" + TemporaryName(0, 0), 1117);
+  fs.failOn(Op::Move, u"C:\\Data\\" + TemporaryName(0, 0, W("łódź.txt")), 1117);
   const ShortNameMoveOutcome outcome = move();
   EXPECT_FALSE(outcome.moved);
   EXPECT_EQ(outcome.errors, (std::vector<std::uint32_t>{1117, 1117}));
-  EXPECT_TRUE(outcome.nameNow == TemporaryName(0, 0));
-  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0))->id, id);
+  EXPECT_TRUE(outcome.nameNow == TemporaryName(0, 0, W("łódź.txt")));
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + TemporaryName(0, 0, W("łódź.txt")))->id, id);
 }
 
 }  // namespace

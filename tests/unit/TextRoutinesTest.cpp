@@ -5,6 +5,7 @@
 
 #include "lib/Csv.h"
 #include "lib/DateTime.h"
+#include "lib/ExtendedPath.h"
 #include "lib/SizeText.h"
 #include "lib/StampText.h"
 #include "scan/ResultTable.h"
@@ -152,3 +153,20 @@ TEST(Csv, Utf8) {
 
 }  // namespace
 }  // namespace kestrin
+
+// The extended-length form and back, for drive and share paths; other paths stay as they are.
+TEST(ExtendedPath, PlainPathUndoesTheExtendedLengthForm) {
+  const struct {
+    kestrin::WideString plain;
+    kestrin::WideString extended;
+  } cases[] = {
+      {u"C:\\Photos\\a.jpg", u"\\\\?\\C:\\Photos\\a.jpg"},
+      {u"\\\\nas\\share\\dir\\", u"\\\\?\\UNC\\nas\\share\\dir\\"},
+      {u"Z:\\", u"\\\\?\\Z:\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(kestrin::ExtendedLengthPath(c.plain) == c.extended) << kestrin::ToUtf8(c.plain);
+    EXPECT_TRUE(kestrin::PlainPath(c.extended) == c.plain) << kestrin::ToUtf8(c.plain);
+  }
+  EXPECT_TRUE(kestrin::PlainPath(u"relative\\x") == u"relative\\x");
+}

@@ -1,0 +1,66 @@
+// What the fix tells about each change it is about to make and each change it made, so that a
+// journal can be kept of it. The fix's mechanics call this narrow interface and nothing more.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/FileSystem.h"
+#include "repair/TimestampRepair.h"
+
+namespace kestrin {
+
+// The renames the fix makes: the name repairs, and the three moves of the short-name repair.
+enum class RenameStep : std::uint8_t {
+  Clean,        // control characters or the no-break space taken out
+  UpperCase,    // lowercase letters made capitals
+  Openable,     // a name that does not open as itself given one that does
+  ToTemporary,  // the entry moved aside to a temporary name, which frees its short name
+  ToShortName,  // from the temporary name to the short name
+  Back,         // from the temporary name back to the entry's own name
+};
+
+class FixRecorder {
+ public:
+  using ChangeId = std::uint64_t;
+
+  FixRecorder() = default;
+  FixRecorder(const FixRecorder&) = delete;
+  FixRecorder& operator=(const FixRecorder&) = delete;
+  virtual ~FixRecorder() = default;
+
+  // The times of the entry at `path` (exact, extended-length form), whose file ID is `fileId` (0
+  // where the volume keeps none), are about to go from `before` to `after`.
+  virtual ChangeId intendTimes(WideView path, std::uint64_t fileId, const StampTriple& before,
+                               const StampTriple& after) = 0;
+  // The entry `oldName` of `folder` (exact, extended-length form, ending in a backslash), whose
+  // file ID is `fileId`, is about to be moved to `newName` in the same folder.
+  virtual ChangeId intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,
+                                std::uint64_t fileId) = 0;
+  // The own times of `folder` (as in intendRename) before the fix's first rename in it, told
+  // before that rename's intent, so that an undo can set them back even after a kill.
+  virtual void folderTimes(WideView folder, const StampTriple& times) = 0;
+  // What came of the change `change`.
+  virtual void result(ChangeId change, CallResult outcome) = 0;
+  // Hands every record so far to the system and flushes it. A change may be made only once the
+  // commit after its intent succeeded: on a failure nothing more may be changed.
+  virtual CallResult commit() = 0;
+};
+
+// The rename of the open `entry`, named `oldName` in `folder` (as in intendRename), to `newName`,
+// with its intent committed before and its result recorded after; without a recorder, the rename
+// alone.
+inline CallResult RecordedRename(FixRecorder* recorder, OpenedEntry& entry, RenameStep step, WideView folder,
+                                 WideView oldName, WideView newName) {
+  const auto move = [&] { return entry.renameTo(WideString(folder) + WideString(newName)); };
+  if (!recorder) return move();
+  const FixRecorder::ChangeId change = recorder->intendRename(step, folder, oldName, newName, entry.identity().fileId);
+  if (const CallResult committed = recorder->commit(); !committed) {
+    recorder->result(change, committed);
+    return committed;
+  }
+  const CallResult moved = move();
+  recorder->result(change, moved);
+  return moved;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,189 @@
+#include "repair/JournalRecord.h"
+
+#include <array>
+
+namespace kestrin {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::string_view RenameStepText(RenameStep step) {
+  switch (step) {
+    case RenameStep::Clean:
+      return "clean";
+    case RenameStep::UpperCase:
+      return "capitals";
+    case RenameStep::Openable:
+      return "openable";
+    case RenameStep::ToTemporary:
+      return "to-temporary";
+    case RenameStep::ToShortName:
+      return "to-short-name";
+    case RenameStep::Back:
+      return "back";
+  }
+  return "clean";
+}
+
+std::optional<RenameStep> RenameStepFromText(std::string_view text) {
+  for (const RenameStep step : {RenameStep::Clean, RenameStep::UpperCase, RenameStep::Openable, RenameStep::ToTemporary,
+                                RenameStep::ToShortName, RenameStep::Back}) {
+    if (RenameStepText(step) == text) return step;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char byte : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string JournalField(WideView text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsSurrogate(cp)) {
+      // Windows names may hold one; UTF-8 cannot, so it is spelt out.
+      out += "%u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+      continue;
+    }
+    if (cp < 0x20 || cp == 0x7F || cp == '%') {
+      out += '%';
+      out += kHex[cp >> 4];
+      out += kHex[cp & 0xF];
+      continue;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::optional<WideString> JournalText(std::string_view field) {
+  WideString out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size();) {
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (byte == '%') {
+      if (i + 1 < field.size() && field[i + 1] == 'u') {
+        if (i + 6 > field.size()) return std::nullopt;
+        char32_t unit = 0;
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+          const int v = HexValue(field[k]);
+          if (v < 0) return std::nullopt;
+          unit = unit << 4 | static_cast<char32_t>(v);
+        }
+        if (!IsSurrogate(unit)) return std::nullopt;
+        out += static_cast<char16_t>(unit);
+        i += 6;
+        continue;
+      }
+      if (i + 3 > field.size()) return std::nullopt;
+      const int high = HexValue(field[i + 1]);
+      const int low = HexValue(field[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      const int value = high * 16 + low;
+      if (!(value < 0x20 || value == 0x7F || value == '%')) return std::nullopt;
+      out += static_cast<char16_t>(value);
+      i += 3;
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (byte < 0x80) {
+      out += static_cast<char16_t>(byte);
+      ++i;
+      continue;
+    }
+    // UTF-8 in its shortest form only, with no surrogate coded in it.
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if ((byte & 0xE0) == 0xC0) {
+      extra = 1, cp = byte & 0x1F, least = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+      extra = 2, cp = byte & 0x0F, least = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+      extra = 3, cp = byte & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= field.size()) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(field[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      cp = cp << 6 | (next & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || IsSurrogate(cp)) return std::nullopt;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string JournalLine(std::uint64_t sequence, const std::vector<std::string>& fields) {
+  std::string line = std::to_string(sequence);
+  for (const std::string& field : fields) {
+    line += '\t';
+    line += field;
+  }
+  const std::uint32_t crc = Crc32(line);
+  line += '\t';
+  static constexpr char kLowerHex[] = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) line += kLowerHex[(crc >> shift) & 0xF];
+  line += "\r\n";
+  return line;
+}
+
+}  // namespace kestrin

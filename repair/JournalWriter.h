@@ -1,0 +1,59 @@
+// The journal a fix keeps as it goes: each change announced and flushed before it is made, and
+// its result after (see JournalRecord.h for the format).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "repair/FixRecorder.h"
+
+namespace kestrin {
+
+class JournalWriter final : public FixRecorder {
+ public:
+  // A journal at `path` (a full path) of a fix of `root`, begun at the local time `started`. The
+  // file is made, never over an existing one, by the first commit that has a change to announce:
+  // a fix that changes nothing leaves no journal. With `numbered`, a name already taken is
+  // followed by " (2)", " (3)" and so on before its extension.
+  JournalWriter(FileSystem& fs, WideString path, WideView root, const SystemTime& started, bool numbered = false);
+
+  ChangeId intendTimes(WideView path, std::uint64_t fileId, const StampTriple& before,
+                       const StampTriple& after) override;
+  ChangeId intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,
+                        std::uint64_t fileId) override;
+  void folderTimes(WideView folder, const StampTriple& times) override;
+  void result(ChangeId change, CallResult outcome) override;
+  // Once a write or a flush has failed, every later commit fails with its code: what reached the
+  // file after it is unknown, and nothing more may be changed on the strength of it.
+  CallResult commit() override;
+
+  // How many changes were announced, made or not.
+  std::size_t changes() const { return changes_; }
+  // Where the journal is, once made.
+  std::optional<WideString> madePath() const;
+
+ private:
+  ChangeId add(std::vector<std::string> fields);
+  CallResult create();
+
+  FileSystem& fs_;
+  WideString path_;
+  bool numbered_;
+  Opened<AppendFile> file_;
+  std::string pending_;
+  std::uint64_t nextLine_ = 1;
+  std::size_t changes_ = 0;
+  bool intentPending_ = false;
+  std::optional<std::uint32_t> brokenBy_;
+};
+
+// The journal's place for a fix begun at the local time `started`: the folder Kestrin\Journal of
+// the user's local application data, made when missing, and a name of that time
+// ("fix-2026-12-16-134502.txt"). Nothing when the folder is unknown or cannot be made; `error`
+// then holds the code.
+std::optional<WideString> DefaultJournalPath(FileSystem& fs, const SystemTime& started, std::uint32_t& error);
+
+}  // namespace kestrin

@@ -1,0 +1,257 @@
+#include "repair/Undo.h"
+
+#include <algorithm>
+#include <set>
+
+#include "lib/Csv.h"
+#include "repair/JournalReader.h"
+
+namespace kestrin {
+
+namespace {
+
+// Whether an entry is at `folder` + `name` under exactly that name (not a short name of another,
+// nor the same name in other capitals).
+bool HasEntryNamed(FileSystem& fs, WideView folder, WideView name) {
+  const std::optional<FindData> found = fs.findEntry(WideString(folder) + WideString(name));
+  return found && found->name == name;
+}
+
+WideString FolderToOpen(WideView folder) {
+  WideString path(folder);
+  if (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u':') path.pop_back();
+  return path;
+}
+
+// `path` (a folder ending in a backslash, or an entry) as it was before the renames of the journal's
+// changes before `index` that renamed a folder on its way: once those renames are undone, what the
+// change at `index` addressed is there.
+WideString PathBeforeRenames(const std::vector<JournalChange>& changes, std::size_t index, WideString path) {
+  for (std::size_t i = index; i-- > 0;) {
+    const JournalChange& earlier = changes[i];
+    if (earlier.kind != JournalChange::Kind::Rename || earlier.result == JournalChange::Result::Failed) continue;
+    const WideString renamed = earlier.path + earlier.newName + u"\\";
+    if (path.starts_with(renamed)) path = earlier.path + earlier.oldName + u"\\" + path.substr(renamed.size());
+  }
+  return path;
+}
+
+// Whether the open entry is the one a record names: a file (the fix changes folders' names, never
+// their times, and a rename record does not say which), with the record's file ID where it has a
+// usable one.
+bool IsRecordedEntry(const OpenedEntry& entry, std::uint64_t fileId) {
+  return !IsUsableFileId(fileId) || entry.identity().fileId == fileId;
+}
+
+bool IsGone(std::uint32_t error) { return error == err::kFileNotFound || error == err::kPathNotFound; }
+
+class Undoer {
+ public:
+  explicit Undoer(FileSystem& fs) : fs_(fs) {}
+
+  void times(const std::vector<JournalChange>& changes, std::size_t index) {
+    const JournalChange& change = changes[index];
+    const auto fail = [&](std::string reason, std::optional<std::uint32_t> error) {
+      outcome_.failures.push_back({change.path, "times", std::move(reason), error});
+    };
+    Opened<OpenedEntry> file = fs_.openEntry(change.path, EntryAccess::Times);
+    if (!file && IsGone(file.error)) {
+      // Below a folder whose own rename is undone already, the entry is at its old path.
+      const WideString before = PathBeforeRenames(changes, index, change.path);
+      if (before != change.path) file = fs_.openEntry(before, EntryAccess::Times);
+    }
+    if (!file) {
+      if (IsGone(file.error)) {
+        fail(kEntryGone, std::nullopt);
+      } else {
+        fail("", file.error);
+      }
+      return;
+    }
+    if ((file->identity().attributes & attr::kDirectory) || !IsRecordedEntry(*file, change.fileId)) {
+      fail(kAnotherEntry, std::nullopt);
+      return;
+    }
+    StampTriple now;
+    if (const CallResult got = file->getTimes(now.creation, now.lastAccess, now.lastWrite); !got) {
+      fail("", got.error());
+      return;
+    }
+    const auto same = [&](const StampTriple& times) {
+      return now.lastWrite == times.lastWrite && now.lastAccess == times.lastAccess;
+    };
+    if (same(change.after)) {
+      const StampTriple& old = change.before;
+      if (const CallResult set = file->setTimes(old.creation, old.lastAccess, old.lastWrite); !set) {
+        fail("", set.error());
+        return;
+      }
+      ++outcome_.undone;
+    } else if (same(change.before)) {
+      ++outcome_.undone;  // never made, or undone already
+    } else {
+      fail(kTimesChangedSince, std::nullopt);
+    }
+  }
+
+  // `changes[index]` is a rename.
+  void rename(const std::vector<JournalChange>& changes, std::size_t index) {
+    const JournalChange& change = changes[index];
+    const WideString& folder = change.path;
+    const auto fail = [&](std::string reason, std::optional<std::uint32_t> error) {
+      outcome_.failures.push_back({folder + change.newName,
+                                   "rename to " + ToUtf8(change.newName) + " from " + ToUtf8(change.oldName),
+                                   std::move(reason), error});
+    };
+    const bool atNew = HasEntryNamed(fs_, folder, change.newName);
+    const bool atOld = HasEntryNamed(fs_, folder, change.oldName);
+    if (!atNew) {
+      // In a folder whose own rename is undone already, the entry is in the folder's old path.
+      const WideString folderBefore = PathBeforeRenames(changes, index, folder);
+      if (atOld || IsChainUndone(changes, index) ||
+          (folderBefore != folder && HasEntryNamed(fs_, folderBefore, change.oldName))) {
+        ++outcome_.undone;  // never made, or undone already
+      } else {
+        fail(kEntryGone, std::nullopt);
+      }
+      return;
+    }
+    if (atOld) {
+      // Both names there: a rename that may never have been made (a kill after its record) left
+      // the entry at its old name and found another at the new one; one that was made has seen
+      // its old name taken since.
+      if (change.result == JournalChange::Result::Unknown) {
+        ++outcome_.undone;
+      } else {
+        fail(kOldNameTaken, std::nullopt);
+      }
+      return;
+    }
+    Opened<OpenedEntry> entry = fs_.openEntry(folder + change.newName, EntryAccess::Change);
+    if (!entry) {
+      fail(IsGone(entry.error) ? kEntryGone : "", IsGone(entry.error) ? std::nullopt : std::optional(entry.error));
+      return;
+    }
+    if (!IsRecordedEntry(*entry, change.fileId)) {
+      fail(kAnotherEntry, std::nullopt);
+      return;
+    }
+    const CallResult moved = entry->renameTo(folder + change.oldName);
+    if (!moved) {
+      const bool taken = moved.error() == err::kAlreadyExists || moved.error() == err::kFileExists;
+      if (taken) {
+        fail(kOldNameTaken, std::nullopt);
+      } else {
+        fail("", moved.error());
+      }
+      return;
+    }
+    renamedIn_.insert(folder);
+    ++outcome_.undone;
+  }
+
+  // A folder's own times as they were before the fix's first rename in it, set back once the
+  // renames in it are undone: the undo meets this record after them, going back, when the
+  // folder's path is again the one the record names (a rename of the folder itself, or of one
+  // above it, made before the record, is undone later).
+  void folderTimes(const JournalChange& change) {
+    if (!renamedIn_.count(change.path)) return;
+    const StampTriple& old = change.before;
+    const Opened<OpenedEntry> opened = fs_.openEntry(FolderToOpen(change.path), EntryAccess::FolderTimes);
+    const CallResult set =
+        opened ? opened->setTimes(old.creation, old.lastAccess, old.lastWrite) : CallResult::Failure(opened.error);
+    if (!set) outcome_.failures.push_back({change.path, "folder times", "", set.error()});
+  }
+
+  UndoOutcome& outcome() { return outcome_; }
+
+ private:
+  // Whether the renames that led to the rename at `index` (its old name the new name of an earlier
+  // one in the same folder, and so on) are undone: the first of them finds its old name again. A
+  // step of the short-name move, once the whole move is undone, has neither of its names.
+  bool IsChainUndone(const std::vector<JournalChange>& changes, std::size_t index) {
+    const JournalChange* origin = &changes[index];
+    for (std::size_t i = index; i-- > 0;) {
+      const JournalChange& earlier = changes[i];
+      if (earlier.kind == JournalChange::Kind::Rename && earlier.result != JournalChange::Result::Failed &&
+          earlier.path == origin->path && earlier.newName == origin->oldName) {
+        origin = &earlier;
+      }
+    }
+    return origin != &changes[index] && HasEntryNamed(fs_, origin->path, origin->oldName);
+  }
+
+ private:
+  FileSystem& fs_;
+  UndoOutcome outcome_;
+  std::set<WideString> renamedIn_;
+};
+
+// The lines of the short-name moves that went back to the entry's own name: the move aside and the
+// move back, both made, leave the entry as it was.
+std::set<std::uint64_t> MovesBack(const std::vector<JournalChange>& changes) {
+  std::set<std::uint64_t> lines;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const JournalChange& back = changes[i];
+    if (back.kind != JournalChange::Kind::Rename || back.step != RenameStep::Back ||
+        back.result != JournalChange::Result::Done) {
+      continue;
+    }
+    for (std::size_t j = i; j-- > 0;) {
+      const JournalChange& away = changes[j];
+      if (away.kind == JournalChange::Kind::Rename && away.step == RenameStep::ToTemporary && away.path == back.path &&
+          away.newName == back.oldName && away.oldName == back.newName) {
+        lines.insert(back.line);
+        lines.insert(away.line);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress) {
+  Undoer undoer(fs);
+  const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
+  const std::size_t count = journal.changes.size();
+  // A failed change changed nothing; the rest were made or may have been.
+  undoer.outcome().total = static_cast<std::size_t>(
+      std::count_if(journal.changes.begin(), journal.changes.end(), [](const JournalChange& change) {
+        return change.kind != JournalChange::Kind::FolderTimes && change.result != JournalChange::Result::Failed;
+      }));
+  for (std::size_t index = count; index-- > 0;) {
+    if (progress.stopRequested()) {
+      undoer.outcome().stopped = true;
+      break;
+    }
+    progress.entryDone(count - index, count);
+    const JournalChange& change = journal.changes[index];
+    if (change.kind == JournalChange::Kind::FolderTimes) {
+      undoer.folderTimes(change);
+      continue;
+    }
+    if (change.result == JournalChange::Result::Failed) continue;
+    if (movedBack.count(change.line)) {
+      ++undoer.outcome().undone;
+    } else if (change.kind == JournalChange::Kind::Times) {
+      undoer.times(journal.changes, index);
+    } else {
+      undoer.rename(journal.changes, index);
+    }
+  }
+  return std::move(undoer.outcome());
+}
+
+std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path, CommandProgress& progress) {
+  std::string bytes;
+  if (const CallResult read = fs.readFile(path, kJournalSizeLimit, bytes); !read) {
+    return UndoRefusal{read.error(), {}};
+  }
+  auto journal = ReadJournal(bytes);
+  if (const auto* problem = std::get_if<JournalProblem>(&journal)) return UndoRefusal{std::nullopt, *problem};
+  return UndoJournal(fs, std::get<Journal>(journal), progress);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,69 @@
+// Taking a fix back from its journal: last change first, each one only where the disk still shows
+// what the fix left, never replacing an entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib/CommandProgress.h"
+#include "platform/FileSystem.h"
+#include "repair/JournalRecord.h"
+
+namespace kestrin {
+
+// A change that could not be undone.
+struct UndoFailure {
+  WideString path;                     // the entry as the fix left it (for a rename, under its new name)
+  std::string change;                  // what was to be undone, e.g. "times" or "rename to NAME" (UTF-8)
+  std::string reason;                  // why not, when no call failed (UTF-8)
+  std::optional<std::uint32_t> error;  // the code of the call that failed
+};
+
+struct UndoOutcome {
+  std::size_t undone = 0;  // changes the disk shows undone, by this undo or before it
+  std::size_t total = 0;   // changes the journal records as made or possibly made
+  std::vector<UndoFailure> failures;
+  bool stopped = false;  // the progress asked to stop: the changes before the stop are not looked at
+};
+
+inline constexpr const char* kTimesChangedSince = "the times are no longer those the fix wrote";
+inline constexpr const char* kEntryGone = "the entry is no longer there";
+inline constexpr const char* kOldNameTaken = "another entry has the old name";
+inline constexpr const char* kAnotherEntry = "another entry is there now";
+
+// Undoes the changes of `journal` that it records as made or possibly made, last first, each
+// through a handle on the entry that shows it is the one the fix changed (the same file ID where
+// the journal has a usable one, the same kind):
+// - times go back to their old raw values where the entry's last-write and last-access times are
+//   still those the fix wrote (the creation time is not compared: file systems that keep none
+//   answer another one);
+// - a renamed entry goes back to its old name where it has its new name and no entry has the old
+//   one (a rename with no result, whose old name is still there, was never made);
+// - a change that the disk shows never made, or undone already, counts as undone and changes
+//   nothing, so a second undo changes nothing;
+// - each folder in which a rename was taken back gets its own times from before the fix again.
+// A folder whose times could not be set back is a failure too, beside the changes. `progress`
+// hears of each change looked at and may stop the undo before the next: what is undone stays
+// undone, and an undo of the same journal later takes back the rest.
+UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress = NoProgress());
+
+// Why a journal file was not undone at all: it could not be read (`error`), or it is not a whole
+// journal (`problem`). Nothing was changed.
+struct UndoRefusal {
+  std::optional<std::uint32_t> error;
+  JournalProblem problem;
+};
+
+// The largest journal read: a fix of a million changes writes about 300 MB.
+inline constexpr std::size_t kJournalSizeLimit = std::size_t{1} << 30;
+
+// Reads the journal at `path` (a full path) and undoes it; refuses a file that cannot be read or
+// is not a whole journal before changing anything.
+std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path,
+                                                       CommandProgress& progress = NoProgress());
+
+}  // namespace kestrin

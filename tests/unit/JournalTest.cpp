@@ -1,0 +1,412 @@
+// The journal's text: fields that keep any name exactly, the records a fix writes, and a reader
+// that takes a whole journal (or one with a torn last line) and refuses anything else, naming the
+// line, before an undo changes anything.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib/ErrorText.h"
+#include "repair/FixCommand.h"
+#include "repair/JournalReader.h"
+#include "repair/JournalWriter.h"
+#include "repair/Undo.h"
+#include "scan/FolderScan.h"
+#include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TreeSnapshot.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::FakeSystemMessages;
+using testing::MakeFileTime;
+using testing::TreeSnapshot;
+using testing::W;
+using Kind = JournalChange::Kind;
+using Result = JournalChange::Result;
+
+const FileTime k2099 = MakeFileTime(2099, 1, 1);
+const FileTime kGood = MakeFileTime(2008, 1, 1, 12);
+const WideString kJournal = u"D:\\journal.txt";
+
+TEST(JournalField, KeepsEveryNameExactlyAndOnOneLine) {
+  const WideString lone = WideString(u"a") + char16_t{0xD800} + u"b";
+  const struct {
+    WideString text;
+    std::string field;
+  } cases[] = {
+      {u"plain.txt", "plain.txt"},
+      {u"tab\there", "tab%09here"},
+      {u"cr\rlf\n", "cr%0Dlf%0A"},
+      {u"50%", "50%25"},
+      {u"del\x7F", "del%7F"},
+      {u"no\u00A0break",
+       "no\xC2\xA0"
+       "break"},
+      {W("東京.txt"), "東京.txt"},
+      {W("😀"), "\xF0\x9F\x98\x80"},
+      {lone, "a%uD800b"},
+      {u"C:\\Data\\x", "C:\\Data\\x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JournalField(c.text), c.field);
+    const auto back = JournalText(c.field);
+    ASSERT_TRUE(back) << c.field;
+    EXPECT_TRUE(*back == c.text) << c.field;
+  }
+  // Texts that no field is: raw control bytes, bad escapes, broken or overlong UTF-8, a surrogate
+  // coded in UTF-8, an escaped byte that needs none.
+  for (const std::string bad : {"a\tb", "a\rb", "%", "%4", "%zz", "%41", "%u12", "%u0041", "\xC3", "\xC0\xAF",
+                                "\xED\xA0\x80", "\xFF", "\xF8\x88\x80\x80\x80"}) {
+    EXPECT_FALSE(JournalText(bad)) << bad;
+  }
+}
+
+TEST(JournalField, EveryRenameStepReadsBackAsItself) {
+  std::set<std::string_view> texts;
+  for (int value = 0; value <= static_cast<int>(RenameStep::Back); ++value) {
+    const auto step = static_cast<RenameStep>(value);
+    EXPECT_EQ(RenameStepFromText(RenameStepText(step)), step) << RenameStepText(step);
+    texts.insert(RenameStepText(step));
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(RenameStep::Back) + 1) << "two steps with one text";
+  EXPECT_FALSE(RenameStepFromText("rename"));
+}
+
+// A tree for the fix: a file with broken times, a file to clean, a folder to clean holding a
+// file with broken times, and a CJK file to move to its short name.
+struct FixedTree {
+  FixedTree() {
+    fs.addVolume(u"C:\\");
+    fs.addVolume(u"D:\\");
+    auto& old = fs.addFile(u"C:\\Data\\OLD.TXT", 1);
+    old.lastWrite = k2099;
+    old.creation = kGood;
+    fs.addFile(u"C:\\Data\\NO\u00A0BREAK.TXT", 2);
+    fs.addFile(u"C:\\Data\\DIR\u00A0X\\IN.TXT", 3).lastWrite = k2099;
+    fs.addFile(u"C:\\Data\\" + W("東京.jpg"), 4).shortName = u"6E2C~1.JPG";
+    fs.find(u"C:\\Data")->lastWrite = MakeFileTime(2010, 3, 3);
+  }
+
+  void scan() {
+    ScanObserver quiet;
+    ScanFolder(fs, u"C:\\Data", ScanOptions{true, true, true}, table, quiet);
+    fs.volumeInformation(u"C:\\", facts);
+  }
+  std::vector<std::size_t> fix() {
+    std::vector<std::size_t> all(table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return FixSelectedRows(FixServices{fs, messages, &writer}, table, all, facts, FixOptions{true, true});
+  }
+  std::string journalBytes() {
+    const auto* file = fs.find(kJournal);
+    return file ? file->content : std::string();
+  }
+  Journal journal() {
+    auto read = ReadJournal(journalBytes());
+    EXPECT_TRUE(std::holds_alternative<Journal>(read));
+    return std::holds_alternative<Journal>(read) ? std::get<Journal>(read) : Journal{};
+  }
+
+  FakeFileSystem fs;
+  FakeSystemMessages messages;
+  ResultTable table;
+  VolumeFacts facts;
+  JournalWriter writer{fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2, 13, 45, 2, 0}};
+};
+
+TEST(JournalWriter, RecordsEachKindOfChangeBeforeItIsMadeAndItsResultAfter) {
+  FixedTree t;
+  const FileTime folderTime = t.fs.find(u"C:\\Data")->lastWrite;
+  t.scan();
+  ASSERT_EQ(t.table.size(), 5u);
+  ASSERT_EQ(t.fix().size(), 5u);
+  const Journal journal = t.journal();
+  EXPECT_FALSE(journal.tornEnd);
+  EXPECT_EQ(journal.started, "2026-12-02 13:45:02");
+  EXPECT_TRUE(journal.root == u"C:\\Data\\");
+
+  // The times of both files, with the exact raw values read and written.
+  std::vector<const JournalChange*> times, renames, folders;
+  for (const JournalChange& change : journal.changes) {
+    (change.kind == Kind::Times ? times : change.kind == Kind::Rename ? renames : folders).push_back(&change);
+  }
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_TRUE(times[0]->path == u"\\\\?\\C:\\Data\\OLD.TXT");
+  EXPECT_EQ(times[0]->before, (StampTriple{kGood, MakeFileTime(2005, 6, 1, 12), k2099}));
+  EXPECT_EQ(times[0]->after, (StampTriple{kGood, MakeFileTime(2005, 6, 1, 12), kGood}));
+  EXPECT_EQ(times[0]->result, Result::Done);
+
+  // Clean, clean of the folder, and the short-name move as two steps through a temporary name that
+  // keeps the extension.
+  ASSERT_EQ(renames.size(), 4u);
+  const auto renameOf = [&](RenameStep step) -> const JournalChange* {
+    for (const auto* r : renames) {
+      if (r->step == step) return r;
+    }
+    return nullptr;
+  };
+  const auto* toTemporary = renameOf(RenameStep::ToTemporary);
+  const auto* toShort = renameOf(RenameStep::ToShortName);
+  ASSERT_TRUE(toTemporary && toShort);
+  EXPECT_TRUE(toTemporary->oldName == W("東京.jpg"));
+  EXPECT_TRUE(toTemporary->newName.starts_with(u"kestrin-fix-") && toTemporary->newName.ends_with(u".jpg"));
+  EXPECT_TRUE(toShort->oldName == toTemporary->newName);
+  EXPECT_TRUE(toShort->newName == u"6E2C~1.JPG");
+  EXPECT_TRUE(toShort->path == u"\\\\?\\C:\\Data\\");
+  EXPECT_LT(toTemporary->line, toShort->line);
+  for (const auto* r : renames) EXPECT_EQ(r->result, Result::Done);
+
+  // The folder's own times, as they were before its first rename, recorded ahead of it.
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(folders[0]->path == u"\\\\?\\C:\\Data\\");
+  EXPECT_EQ(folders[0]->before.lastWrite, folderTime);
+  EXPECT_LT(folders[0]->line, renames.front()->line);
+}
+
+TEST(JournalWriter, AFailedChangeIsRecordedAsFailedWithItsCode) {
+  FixedTree t;
+  t.fs.failOn(FakeFileSystem::Op::SetTimes, u"\\\\?\\C:\\Data\\OLD.TXT", 1117);
+  t.scan();
+  t.fix();
+  const Journal journal = t.journal();
+  ASSERT_FALSE(journal.changes.empty());
+  const JournalChange& first = journal.changes.front();
+  EXPECT_TRUE(first.path == u"\\\\?\\C:\\Data\\OLD.TXT");
+  EXPECT_EQ(first.result, Result::Failed);
+  EXPECT_EQ(first.error, 1117u);
+}
+
+TEST(JournalWriter, WithoutItsRecordNothingIsChanged) {
+  for (const auto op : {FakeFileSystem::Op::Create, FakeFileSystem::Op::Append, FakeFileSystem::Op::Flush}) {
+    FixedTree t;
+    t.fs.failOn(op, kJournal, err::kAccessDenied);
+    const std::string before = TreeSnapshot(t.fs, u"C:\\Data");
+    t.scan();
+    EXPECT_TRUE(t.fix().empty());
+    EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data"), before);
+    EXPECT_EQ(t.table.size(), 5u) << "each row stays, with the failure in its Notes";
+    const std::string denied = ErrorText(static_cast<std::int32_t>(err::kAccessDenied), t.messages);
+    for (std::size_t row = 0; row < t.table.size(); ++row) {
+      EXPECT_NE(t.table.text(row, Column::Notes, t.fs).find(denied), std::string::npos) << row;
+    }
+  }
+}
+
+TEST(JournalWriter, AFixThatChangesNothingLeavesNoJournal) {
+  // A name too long for its volume is listed, and the fix has nothing to do to it.
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\", VolumeFacts{8, kCasePreservedNames});
+  fs.addVolume(u"D:\\");
+  fs.addFile(u"C:\\Data\\LONGNAME1.TXT");
+  ResultTable table;
+  ScanObserver quiet;
+  ASSERT_EQ(ScanFolder(fs, u"C:\\Data", ScanOptions{}, table, quiet), ScanOutcome::ProblemsListed);
+  FakeSystemMessages messages;
+  JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026});
+  EXPECT_TRUE(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, VolumeFacts{8, 2}, FixOptions{}).empty());
+  EXPECT_FALSE(fs.find(kJournal));
+  EXPECT_EQ(writer.changes(), 0u);
+}
+
+TEST(JournalWriter, TheTimesOfABatchOfRowsGoOutInOneWriteAndOneFlush) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addVolume(u"D:\\");
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i) fs.addFile(u"C:\\Data\\F" + W(std::to_string(i)) + u".TXT").lastWrite = k2099;
+  ResultTable table;
+  ScanObserver quiet;
+  ScanFolder(fs, u"C:\\Data", ScanOptions{}, table, quiet);
+  ASSERT_EQ(table.size(), static_cast<std::size_t>(kFiles));
+  VolumeFacts facts;
+  ASSERT_TRUE(fs.volumeInformation(u"C:\\", facts));
+  FakeSystemMessages messages;
+  JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+  std::vector<std::size_t> all(table.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  EXPECT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, all, facts, FixOptions{}).size(), all.size());
+  // Batches of 1, 2, 4, ... 256 rows (511), one of the 89 left, and the last results: one write
+  // and one flush each, however many rows.
+  EXPECT_EQ(fs.flushCalls(), 11);
+  EXPECT_EQ(fs.appendCalls(), 11);
+  EXPECT_EQ(writer.changes(), static_cast<std::size_t>(kFiles));
+}
+
+TEST(JournalWriter, ANameTakenIsNumberedWhenAskedAndNeverWrittenOver) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addFile(u"C:\\J\\fix.txt").content = "someone else's";
+  fs.addFile(u"C:\\J\\fix (2).txt").content = "and another";
+  fs.addFile(u"C:\\Data\\A.TXT");
+  JournalWriter numbered(fs, u"C:\\J\\fix.txt", u"C:\\Data\\", SystemTime{2026}, true);
+  numbered.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", 7);
+  EXPECT_TRUE(numbered.commit());
+  EXPECT_TRUE(numbered.madePath() == u"C:\\J\\fix (3).txt");
+  EXPECT_EQ(fs.find(u"C:\\J\\fix.txt")->content, "someone else's");
+
+  JournalWriter exact(fs, u"C:\\J\\fix.txt", u"C:\\Data\\", SystemTime{2026});
+  exact.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", 7);
+  const CallResult refused = exact.commit();
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error(), err::kFileExists);
+  EXPECT_FALSE(exact.commit()) << "a writer that failed stays failed";
+  EXPECT_EQ(fs.find(u"C:\\J\\fix.txt")->content, "someone else's");
+}
+
+TEST(JournalWriter, TheDefaultPlaceIsTheLocalAppDataFolderAndANameOfTheTime) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  std::uint32_t error = 0;
+  EXPECT_FALSE(DefaultJournalPath(fs, SystemTime{2026, 12, 3, 16, 9, 5, 7}, error));
+  fs.addFolder(u"C:\\Users\\u\\AppData\\Local");
+  fs.setLocalAppData(u"C:\\Users\\u\\AppData\\Local");
+  const auto path = DefaultJournalPath(fs, SystemTime{2026, 12, 3, 16, 9, 5, 7}, error);
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(*path == u"C:\\Users\\u\\AppData\\Local\\Kestrin\\Journal\\fix-2026-12-16-090507.txt") << ToUtf8(*path);
+  const auto* folder = fs.find(u"C:\\Users\\u\\AppData\\Local\\Kestrin\\Journal");
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->isFolder());
+}
+
+// The journal of a fix of FixedTree, whole.
+std::string RealJournal() {
+  FixedTree t;
+  t.scan();
+  t.fix();
+  return t.journalBytes();
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const auto end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end + 2 - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line;
+  return out;
+}
+
+TEST(JournalReader, RefusesWhatIsNotAWholeJournalNamingTheLine) {
+  const std::string real = RealJournal();
+  const std::vector<std::string> lines = Lines(real);
+  ASSERT_GE(lines.size(), 10u);
+  const auto problemOf = [](const std::string& bytes) -> JournalProblem {
+    auto read = ReadJournal(bytes);
+    if (auto* problem = std::get_if<JournalProblem>(&read)) return *problem;
+    ADD_FAILURE() << "taken as a journal:\n" << bytes;
+    return {};
+  };
+  // Another program's file, an empty one, a journal of another version.
+  EXPECT_EQ(problemOf("Name,Size\r\nA,1\r\n").line, 1u);
+  EXPECT_EQ(problemOf("").line, 1u);
+  EXPECT_EQ(problemOf(JournalLine(1, {"kestrin-journal", "2", "2026-01-01 00:00:00", "C:\\"})).line, 1u);
+
+  // A missing line, two lines swapped, a line doubled.
+  auto missing = lines;
+  missing.erase(missing.begin() + 4);
+  EXPECT_EQ(problemOf(Joined(missing)).line, 5u);
+  auto swapped = lines;
+  std::swap(swapped[3], swapped[4]);
+  EXPECT_EQ(problemOf(Joined(swapped)).line, 4u);
+  auto doubled = lines;
+  doubled.insert(doubled.begin() + 6, lines[6]);
+  EXPECT_EQ(problemOf(Joined(doubled)).line, 8u);
+
+  // A result of no change, a second result of a change: well formed, checksums right.
+  std::string orphan = real + JournalLine(lines.size() + 1, {"done", "1"});
+  EXPECT_EQ(problemOf(orphan).line, lines.size() + 1);
+  std::size_t doneLine = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("\tdone\t") != std::string::npos) doneLine = i;
+  }
+  const std::string ofWhat = Lines(real)[doneLine].substr(Lines(real)[doneLine].find("\tdone\t") + 6);
+  std::string twice = real + JournalLine(lines.size() + 1, {"done", ofWhat.substr(0, ofWhat.find('\t'))});
+  EXPECT_EQ(problemOf(twice).line, lines.size() + 1);
+
+  // A record of an unknown kind, with a right checksum.
+  EXPECT_EQ(problemOf(real + JournalLine(lines.size() + 1, {"delete", "\\\\?\\C:\\x"})).line, lines.size() + 1);
+}
+
+TEST(JournalReader, EveryChangedFieldOfEveryLineIsRefusedAtThatLine) {
+  const std::vector<std::string> lines = Lines(RealJournal());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    for (std::size_t at = 0; at < line.size() - 2; ++at) {
+      if (at != 0 && line[at - 1] != '\t') continue;
+      // The field's first byte changed to another printable one.
+      auto changed = lines;
+      changed[i][at] = line[at] == '7' ? '8' : '7';
+      auto read = ReadJournal(Joined(changed));
+      const auto* problem = std::get_if<JournalProblem>(&read);
+      ASSERT_TRUE(problem) << "line " << i + 1 << " byte " << at;
+      EXPECT_EQ(problem->line, i + 1);
+    }
+  }
+}
+
+TEST(JournalReader, ATornLastLineIsLeftOutAndEveryTruncationReadsAsTheJournalSoFar) {
+  const std::string real = RealJournal();
+  const auto whole = ReadJournal(real);
+  ASSERT_TRUE(std::holds_alternative<Journal>(whole));
+  const Journal& full = std::get<Journal>(whole);
+  for (std::size_t size = 1; size < real.size(); ++size) {
+    const auto read = ReadJournal(real.substr(0, size));
+    ASSERT_TRUE(std::holds_alternative<Journal>(read)) << "cut at " << size;
+    const Journal& cut = std::get<Journal>(read);
+    EXPECT_EQ(cut.tornEnd, size < 2 || real.compare(size - 2, 2, "\r\n") != 0) << size;
+    ASSERT_LE(cut.changes.size(), full.changes.size());
+    for (std::size_t i = 0; i < cut.changes.size(); ++i) {
+      EXPECT_EQ(cut.changes[i].line, full.changes[i].line);
+      EXPECT_TRUE(cut.changes[i].path == full.changes[i].path);
+      // A result not yet written is unknown, never made up.
+      if (cut.changes[i].result != Result::Unknown) {
+        EXPECT_EQ(cut.changes[i].result, full.changes[i].result);
+      }
+    }
+  }
+}
+
+TEST(JournalReader, FuzzedInputIsRefusedAndTheUndoOfItChangesNothing) {
+  FixedTree t;
+  t.scan();
+  t.fix();
+  const std::string real = t.journalBytes();
+  const std::string after = TreeSnapshot(t.fs, u"C:\\Data");
+  std::mt19937 random(20261216);
+  const auto undoOf = [&](const std::string& bytes) {
+    t.fs.find(kJournal)->content = bytes;
+    const auto outcome = UndoJournalFile(t.fs, kJournal);
+    EXPECT_TRUE(std::holds_alternative<UndoRefusal>(outcome));
+    EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data"), after);
+  };
+  // Random bytes, random printable lines, and the real journal with one byte changed in a
+  // complete line (the last line's CR LF stays, so no change can pass for a torn end).
+  for (int round = 0; round < 300; ++round) {
+    std::string noise(random() % 400 + 1, '\0');
+    for (char& c : noise) c = static_cast<char>(random() % 256);
+    if (round % 2) {
+      for (char& c : noise) c = static_cast<char>(' ' + random() % 95);
+      noise = "1\tkestrin-journal\t" + noise + "\r\n";
+    }
+    undoOf(noise);
+    std::string flipped = real;
+    const std::size_t at = random() % (real.size() - 2);
+    flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
+    undoOf(flipped);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,326 @@
+// The undo of a fix from its journal: each kind of change taken back, what changed since left alone
+// and reported, nothing replaced, a torn last record, a second undo, and a fix stopped after each of
+// its file-system calls in turn, then undone, back to the exact state before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib/Csv.h"
+#include "repair/FixCommand.h"
+#include "repair/JournalReader.h"
+#include "repair/JournalWriter.h"
+#include "repair/Undo.h"
+#include "scan/FolderScan.h"
+#include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TreeSnapshot.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+using Op = FakeFileSystem::Op;
+using testing::FakeSystemMessages;
+using testing::MakeFileTime;
+using testing::TreeSnapshot;
+using testing::W;
+
+const FileTime k2099 = MakeFileTime(2099, 1, 1);
+const FileTime k1975 = MakeFileTime(1975, 1, 1);
+const FileTime kGood = MakeFileTime(2008, 1, 1, 12);
+const WideString kJournal = u"D:\\journal.txt";
+const WideString kData = u"C:\\Data";
+
+// A tree with one change of every kind, scanned, fixed with a journal, and undone.
+struct Fixture {
+  explicit Fixture(VolumeFacts volume = {255, kCasePreservedNames}) {
+    fs.addVolume(u"C:\\", volume);
+    fs.addVolume(u"D:\\");
+    auto& old = fs.addFile(u"C:\\Data\\OLD.TXT", 1);
+    old.lastWrite = k2099;
+    old.creation = kGood;
+    auto& ancient = fs.addFile(u"C:\\Data\\ANCIENT.TXT", 2);
+    ancient.lastWrite = ancient.creation = ancient.lastAccess = k1975;
+    fs.addFile(u"C:\\Data\\NO\u00A0BREAK.TXT", 3).content = "nbsp";
+    fs.addFile(u"C:\\Data\\DIR\u00A0X\\IN.TXT", 4).lastWrite = k2099;
+    fs.addFolder(u"C:\\Data\\" + W("日本")).shortName = u"6E2C~1";
+    fs.addFile(u"C:\\Data\\" + W("日本") + u"\\X.TXT", 5).lastWrite = k2099;
+    fs.addFile(u"C:\\Data\\" + W("東京.jpg"), 6).shortName = u"6771~1.JPG";
+    // Its short name taken by another entry: the move to it fails and the entry goes back.
+    fs.addFile(u"C:\\Data\\" + W("大阪.txt"), 7).shortName = u"5927~1.TXT";
+    fs.addFile(u"C:\\Data\\5927~1.TXT", 8);
+    fs.forEachEntry([](FakeFileSystem::Entry& e) {
+      if (e.isFolder()) e.lastWrite = MakeFileTime(2011, 2, 3);
+    });
+    before = TreeSnapshot(fs, kData);
+  }
+
+  void scan(bool flagUnicode = true) {
+    ScanObserver quiet;
+    table = ResultTable();
+    ScanFolder(fs, kData, ScanOptions{true, flagUnicode, true}, table, quiet);
+    fs.volumeInformation(u"C:\\", facts);
+    unicode = flagUnicode;
+  }
+  std::vector<std::size_t> fix() {
+    std::vector<std::size_t> all(table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+    return FixSelectedRows(FixServices{fs, messages, &writer}, table, all, facts, FixOptions{unicode, true});
+  }
+  UndoOutcome undo() {
+    auto outcome = UndoJournalFile(fs, kJournal);
+    if (const auto* refused = std::get_if<UndoRefusal>(&outcome)) {
+      ADD_FAILURE() << "refused: line " << refused->problem.line << ": " << refused->problem.reason;
+      return {};
+    }
+    return std::get<UndoOutcome>(outcome);
+  }
+  std::string now() { return TreeSnapshot(fs, kData); }
+
+  FakeFileSystem fs;
+  FakeSystemMessages messages;
+  ResultTable table;
+  VolumeFacts facts;
+  bool unicode = true;
+  std::string before;
+};
+
+TEST(Undo, TakesBackEveryKindOfChangeToTheExactStateBefore) {
+  Fixture t;
+  t.scan();
+  ASSERT_EQ(t.table.size(), 9u);
+  ASSERT_EQ(t.fix().size(), 8u);
+  ASSERT_NE(t.now(), t.before);
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\6771~1.JPG"));
+  const UndoOutcome undone = t.undo();
+  EXPECT_TRUE(undone.failures.empty());
+  // Four files' times, two names cleaned, two moves to a short name of two steps each, and the
+  // move aside and back of the entry whose short name was taken.
+  EXPECT_EQ(undone.total, 12u);
+  EXPECT_EQ(undone.undone, 12u);
+  // Names, times (the folders' own included), contents and identities as before.
+  EXPECT_EQ(t.now(), t.before);
+}
+
+TEST(Undo, TakesBackCapitalsOnAVolumeThatFoldsCase) {
+  Fixture t(VolumeFacts{255, 0});
+  t.fs.addFile(u"C:\\Data\\lower.txt", 9);
+  t.before = t.now();
+  t.scan(false);
+  t.fix();
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\LOWER.TXT"));
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\LOWER.TXT")->name == u"LOWER.TXT");
+  const UndoOutcome undone = t.undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(undone.undone, undone.total);
+  EXPECT_EQ(t.now(), t.before);
+}
+
+TEST(Undo, AFolderRenamedBeforeARenameInItGetsItsOwnTimesBack) {
+  // The folder's own times are recorded under its new name: the undo sets them back when, going
+  // back, the folder has that name again, before its own rename is undone.
+  Fixture t;
+  t.fs.addFile(u"C:\\Data\\SUB\u00A0\\IN\u00A0.TXT", 10);
+  t.fs.find(u"C:\\Data\\SUB\u00A0")->lastWrite = MakeFileTime(2012, 5, 5);
+  t.before = t.now();
+  t.scan();
+  t.fix();
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\SUB\\IN.TXT"));
+  const UndoOutcome undone = t.undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(t.now(), t.before);
+  // Again: the rename in the folder, addressed under the folder's new name, is seen undone in the
+  // folder's old one.
+  const UndoOutcome again = t.undo();
+  EXPECT_TRUE(again.failures.empty());
+  EXPECT_EQ(again.undone, again.total);
+  EXPECT_EQ(t.now(), t.before);
+}
+
+// Stopped after a few changes, the undo leaves the rest as the fix left them; the next undo of the
+// same journal takes back the rest, and the tree is as before the fix.
+TEST(Undo, StoppedPartWayAndRunAgainTakesBackTheRest) {
+  struct StopAfter final : CommandProgress {
+    explicit StopAfter(std::size_t n) : limit(n) {}
+    bool stopRequested() override { return seen >= limit; }
+    void entryDone(std::size_t, std::size_t) override { ++seen; }
+    std::size_t limit;
+    std::size_t seen = 0;
+  };
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, std::size_t{9}}) {
+    Fixture t;
+    t.scan();
+    t.fix();
+    StopAfter stop(limit);
+    const auto first = UndoJournalFile(t.fs, kJournal, stop);
+    ASSERT_TRUE(std::holds_alternative<UndoOutcome>(first)) << limit;
+    const UndoOutcome& partial = std::get<UndoOutcome>(first);
+    EXPECT_TRUE(partial.stopped) << limit;
+    EXPECT_LT(partial.undone, partial.total) << limit;
+    EXPECT_NE(t.now(), t.before) << limit;
+    const UndoOutcome rest = t.undo();
+    EXPECT_TRUE(rest.failures.empty()) << limit;
+    EXPECT_EQ(rest.undone, rest.total) << limit;
+    EXPECT_EQ(t.now(), t.before) << limit;
+  }
+}
+
+TEST(Undo, ASecondUndoChangesNothing) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  t.undo();
+  ASSERT_EQ(t.now(), t.before);
+  const std::size_t callsBefore = t.fs.callLog().size();
+  const UndoOutcome again = t.undo();
+  EXPECT_TRUE(again.failures.empty());
+  EXPECT_EQ(again.undone, again.total);
+  EXPECT_EQ(t.now(), t.before);
+  // The times are read back and the names looked for; nothing is written or moved.
+  for (std::size_t i = callsBefore; i < t.fs.callLog().size(); ++i) {
+    const Op op = t.fs.callLog()[i].first;
+    EXPECT_TRUE(op != Op::SetTimes && op != Op::Move && op != Op::Delete) << ToUtf8(t.fs.callLog()[i].second);
+  }
+}
+
+TEST(Undo, AnEntryChangedSinceTheFixIsLeftAloneAndReported) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  // The user writes to a fixed file, and renames the cleaned one.
+  t.fs.find(u"C:\\Data\\OLD.TXT")->lastWrite = MakeFileTime(2026, 12, 5);
+  FakeFileSystem::Entry* cleaned = t.fs.find(u"C:\\Data\\NOBREAK.TXT");
+  ASSERT_TRUE(cleaned);
+  cleaned->name = u"MINE.TXT";
+  const UndoOutcome undone = t.undo();
+  ASSERT_EQ(undone.failures.size(), 2u);
+  EXPECT_EQ(undone.undone, undone.total - 2);
+  for (const UndoFailure& failure : undone.failures) {
+    if (failure.change == "times") {
+      EXPECT_TRUE(failure.path == u"\\\\?\\C:\\Data\\OLD.TXT");
+      EXPECT_EQ(failure.reason, kTimesChangedSince);
+    } else {
+      EXPECT_EQ(failure.change,
+                "rename to NOBREAK.TXT from NO\xC2\xA0"
+                "BREAK.TXT");
+      EXPECT_EQ(failure.reason, kEntryGone);
+    }
+  }
+  EXPECT_EQ(t.fs.find(u"C:\\Data\\OLD.TXT")->lastWrite, MakeFileTime(2026, 12, 5));
+  EXPECT_TRUE(t.fs.find(u"C:\\Data\\MINE.TXT"));
+  // The rest is back.
+  EXPECT_TRUE(t.fs.find(u"C:\\Data\\" + W("東京.jpg")));
+  EXPECT_EQ(t.fs.find(u"C:\\Data\\ANCIENT.TXT")->lastWrite, k1975);
+}
+
+// Entries put in the place of fixed ones, with the very times and names the fix left: the undo
+// acts only on the entries the fix changed.
+TEST(Undo, AnEntryReplacedSinceTheFixIsLeftAloneAndReported) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  const auto replace = [&](const WideString& path) {
+    const FakeFileSystem::Entry& old = *t.fs.find(path);
+    const FileTime creation = old.creation, lastAccess = old.lastAccess, lastWrite = old.lastWrite;
+    const WideString name = old.name;
+    std::erase_if(t.fs.find(kData)->children, [&](const auto& child) { return child->name == name; });
+    auto& other = t.fs.addFile(path, 42);
+    other.creation = creation;
+    other.lastAccess = lastAccess;
+    other.lastWrite = lastWrite;
+    other.content = "another";
+    return TreeSnapshot(t.fs, path);
+  };
+  const std::string timesOther = replace(u"C:\\Data\\OLD.TXT");
+  const std::string renameOther = replace(u"C:\\Data\\NOBREAK.TXT");
+  const UndoOutcome undone = t.undo();
+  ASSERT_EQ(undone.failures.size(), 2u);
+  for (const UndoFailure& failure : undone.failures) EXPECT_EQ(failure.reason, kAnotherEntry) << failure.change;
+  EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data\\OLD.TXT"), timesOther);
+  EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data\\NOBREAK.TXT"), renameOther);
+  EXPECT_FALSE(t.fs.find(u"C:\\Data\\NO\u00A0BREAK.TXT"));
+  EXPECT_EQ(t.fs.find(u"C:\\Data\\ANCIENT.TXT")->lastWrite, k1975) << "the rest is undone";
+}
+
+TEST(Undo, AnOldNameTakenSinceIsReportedAndNothingIsReplaced) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  auto& newcomer = t.fs.addFile(u"C:\\Data\\" + W("東京.jpg"), 99);
+  newcomer.content = "new";
+  const std::uint64_t newcomerId = newcomer.id;
+  const UndoOutcome undone = t.undo();
+  ASSERT_EQ(undone.failures.size(), 1u);
+  EXPECT_EQ(undone.failures[0].reason, kOldNameTaken);
+  EXPECT_EQ(undone.failures[0].change.rfind("rename to kestrin-fix-", 0), 0u) << undone.failures[0].change;
+  // The newcomer keeps its name; the fixed entry stays where the undo could take it: under the
+  // temporary name, which the report names.
+  EXPECT_EQ(t.fs.find(u"C:\\Data\\" + W("東京.jpg"))->id, newcomerId);
+  EXPECT_TRUE(t.fs.find(undone.failures[0].path));
+}
+
+TEST(Undo, ATornLastRecordDoesNotStopIt) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  std::string& bytes = t.fs.find(kJournal)->content;
+  // The last result cut in the middle, as a kill while writing it leaves it.
+  bytes.resize(bytes.size() - 5);
+  const UndoOutcome undone = t.undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(t.now(), t.before);
+}
+
+TEST(Undo, RefusesAJournalDamagedInTheMiddleBeforeChangingAnything) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  const std::string after = t.now();
+  std::string& bytes = t.fs.find(kJournal)->content;
+  const auto third = bytes.find("\r\n", bytes.find("\r\n", bytes.find("\r\n") + 2) + 2);
+  bytes.erase(bytes.find("\r\n") + 2, third - bytes.find("\r\n"));  // the second and third lines gone
+  const auto outcome = UndoJournalFile(t.fs, kJournal);
+  const auto* refused = std::get_if<UndoRefusal>(&outcome);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->problem.line, 2u);
+  EXPECT_EQ(t.now(), after);
+  // A file that cannot be read is refused with its code.
+  const auto missing = UndoJournalFile(t.fs, u"D:\\none.txt");
+  ASSERT_TRUE(std::holds_alternative<UndoRefusal>(missing));
+  EXPECT_EQ(std::get<UndoRefusal>(missing).error, err::kFileNotFound);
+}
+
+TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) {
+  Fixture probe;
+  probe.scan();
+  const int start = probe.fs.fallibleCalls();
+  probe.fix();
+  const int calls = probe.fs.fallibleCalls() - start;
+  ASSERT_GT(calls, 30);
+  for (int call = 0; call <= calls; ++call) {
+    SCOPED_TRACE("stopped after call " + std::to_string(call) + " of " + std::to_string(calls));
+    Fixture t;
+    t.scan();
+    t.fs.stopAfter(t.fs.fallibleCalls() + call, 1117);
+    t.fix();
+    t.fs.resume();
+    if (!t.fs.find(kJournal)) {
+      EXPECT_EQ(t.now(), t.before) << "no journal, so nothing may have changed";
+      continue;
+    }
+    const UndoOutcome undone = t.undo();
+    for (const UndoFailure& failure : undone.failures) {
+      ADD_FAILURE() << ToUtf8(failure.path) << ": " << failure.change << ": " << failure.reason << " "
+                    << failure.error.value_or(0);
+    }
+    EXPECT_EQ(undone.undone, undone.total);
+    EXPECT_EQ(t.now(), t.before);
+    EXPECT_EQ(t.fs.openHandles(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin
