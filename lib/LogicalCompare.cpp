@@ -41,8 +41,8 @@ Number ReadNumber(WideView text, std::size_t at) {
 
 int Sign(long long value) { return (value > 0) - (value < 0); }
 
-// A key is three parts, each deciding only where the parts before it are equal, as in the compare
-// above: the folded text, a unit 0 that ends it, the leading zeros of each number, the code units.
+// A key is the folded text, a unit 0 that ends it, the leading zeros of each number and the code
+// units: each part decides only where the parts before it are equal, as in the compare above.
 // In the folded text a character is its lowercase form plus one (above the end's 0, so a text
 // before a longer one that starts with it), and a number is the unit of the digit '0' plus one (a
 // digit against a character other than a digit orders as any digit does: nothing else folds into
@@ -114,8 +114,10 @@ void LogicalKeys::reserve(std::size_t texts, std::size_t codeUnits) {
 }
 
 void LogicalKeys::add(WideView text) {
-  // Room for the longest key the text can make, given back at the end: a unit written once where
-  // the buffer has room, with no check of its capacity per byte.
+  // Room for the longest key the text can make, given back at the end, so that no byte written
+  // checks the buffer's capacity: a character takes at most 7 bytes (its folded form, itself), a
+  // run of n digits at most 13 + 2n (the number's unit, count, digits and zeros, the digits
+  // themselves), the end 1; at most 18 bytes for each code unit, and 6 more, is room enough.
   const std::size_t start = bytes_.size();
   bytes_.resize(start + kMaxUnitBytes * (3 * text.size() + 1));
   unsigned char* out = bytes_.data() + start;

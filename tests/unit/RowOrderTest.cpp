@@ -80,6 +80,10 @@ TEST(LogicalCompare, SortKeysOrderAsTheCompare) {
                                  u"99999999999999999999999a", u"100000000000000000000000", u"file.txt.", u"File.TXT"}) {
     texts.push_back(longer);
   }
+  // Numbers of more digits than a byte counts: their counts take two bytes in a key.
+  texts.push_back(WideString(200, u'9'));
+  texts.push_back(u"1" + WideString(200, u'0'));
+  texts.push_back(WideString(130, u'0') + u"7");
   for (const OrderedPair& pair : kOrderedPairs) {
     texts.push_back(W(pair.before));
     texts.push_back(W(pair.after));
