@@ -47,18 +47,20 @@ void RowOrder::sort(const ResultTable& table, SortKey key, FileSystem& fs) {
   const Column column = key.column;
   if (column == Column::Filename || column == Column::DosFilename || column == Column::Attributes ||
       column == Column::Notes) {
-    std::vector<WideString> texts(count);
+    // Each text turned once into its sort key, not folded and read afresh at every step of the sort.
+    LogicalKeys keys;
+    keys.reserve(count, count * 16);  // names of about 16 characters
     for (std::size_t row = 0; row < count; ++row) {
       const ResultRow& r = table.row(row);
-      texts[row] = column == Column::Filename      ? WideString(r.name())
-                   : column == Column::DosFilename ? WideString(r.shortName())
-                                                   : fs.fromAnsi(table.text(row, column, fs));
+      if (column == Column::Filename) {
+        keys.add(r.name());
+      } else if (column == Column::DosFilename) {
+        keys.add(r.shortName());
+      } else {
+        keys.add(fs.fromAnsi(table.text(row, column, fs)));
+      }
     }
-    // Stable from the scan's order in both directions: rows alike stay as the scan found them.
-    std::stable_sort(tableRows_.begin(), tableRows_.end(), [&](std::size_t a, std::size_t b) {
-      const int c = LogicalCompare(texts[a], texts[b]);
-      return key.descending ? c > 0 : c < 0;
-    });
+    tableRows_ = keys.sortedIndices(key.descending);  // equal texts keep the scan's order
   } else if (column == Column::Subfolder) {
     // A few hundred folders for many rows: the folders are ranked once, the rows by their rank.
     std::vector<std::uint32_t> folders;

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -331,6 +335,88 @@ TEST_F(Report, CtrlSSavesEveryRowAsTheConsolePrintsItWithAByteOrderMark) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   EXPECT_EQ(files, 2);
+}
+
+// The names of the files in `folder`.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  win32::FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+  if (!search) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+  } while (FindNextFileW(search.get(), &found));
+  return names;
+}
+
+// The system's message for `code` as the window's error box words it: one line, without the
+// closing full stop, then the code in hex.
+std::wstring ErrorBoxText(DWORD code) {
+  wchar_t buffer[512] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                      buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+  std::wstring text(buffer, length);
+  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+  wchar_t hex[16] = {};
+  swprintf(hex, std::size(hex), L" (0x%08lX)", code);
+  return text + hex;
+}
+
+// The first of the program's boxes for which `wanted` holds. A dialog that closes while it is read
+// (the save dialog, once its name is taken) is passed over.
+template <class Wanted>
+std::optional<MessageDialog> WaitForBox(DWORD processId, Wanted wanted) {
+  std::optional<MessageDialog> box;
+  WaitFor([&] {
+    for (HWND dialog : DialogsOf(processId)) {
+      try {
+        MessageDialog read = ReadDialog(dialog);
+        if (wanted(read)) {
+          box = std::move(read);
+          return true;
+        }
+      } catch (const std::exception&) {
+      }
+    }
+    return false;
+  });
+  return box;
+}
+
+// The old report is open in another program (a spreadsheet holds its file so), the user agrees to
+// replace it, and the move into place fails: the error box gives the system's text, the old report
+// is as it was and no temporary file is left beside it.
+TEST_F(Report, AFailedSaveShowsTheSystemsTextAndLeavesTheOldReportAlone) {
+  ASSERT_NO_FATAL_FAILURE(ScanFolder());
+  FreshFolder out{L"kestrin-e2e-unsaved"};
+  const std::wstring report = out.path() + L"open report.csv";
+  {
+    win32::FileHandle old(CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(old);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(old.get(), "old report", 10, &written, nullptr));
+  }
+  win32::FileHandle held(
+      CreateFileW(report.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+
+  PressChord(app.main(), {VK_CONTROL, 'S'});
+  ASSERT_NO_FATAL_FAILURE(SaveAs(app.processId(), report));
+  const auto replace = WaitForBox(app.processId(), [](const MessageDialog& box) {
+    const auto buttons = box.ButtonTexts();
+    return std::find(buttons.begin(), buttons.end(), L"Yes") != buttons.end();
+  });
+  ASSERT_TRUE(replace) << "the dialog did not ask before replacing the report";
+  replace->Press(L"Yes");
+
+  const auto error = WaitForBox(app.processId(), [](const MessageDialog& box) { return box.title == L"Error"; });
+  ASSERT_TRUE(error) << "no error box";
+  EXPECT_EQ(error->Message(), ErrorBoxText(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadAll(report), "old report");
+  EXPECT_EQ(FilesIn(out.path()), std::vector<std::wstring>{L"open report.csv"}) << "a temporary file is left";
+  ASSERT_FALSE(error->buttons.empty());
+  PostMessageW(error->buttons.front().window, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return DialogsOf(app.processId()).empty(); }));
 }
 
 // The visible tooltip of the program, with its text; empty when none shows.

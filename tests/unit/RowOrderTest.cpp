@@ -23,27 +23,32 @@ using testing::FakeSystemMessages;
 using testing::MakeFileTime;
 using testing::W;
 
+// Pairs of names in Explorer's order.
+struct OrderedPair {
+  const char* before;
+  const char* after;
+};
+const OrderedPair kOrderedPairs[] = {
+    {"file2.txt", "file10.txt"},  // numbers by value
+    {"file9", "file10b"},         // whatever follows the number
+    {"a.txt", "B.txt"},           // case does not order
+    {"b.txt", "C.txt"},
+    {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89Z"},             // nor for accented capitals
+    {"x1y2", "x1y10"},                                       // every number in the name
+    {"x01", "x1a"},                                          // leading zeros do not change the value
+    {"file", "file1"},                                       // a prefix first
+    {"_x", "a"},                                             // punctuation before letters
+    {"2", "a"},                                              // digits before letters
+    {"99999999999999999999998", "99999999999999999999999"},  // longer than any integer type
+    {"x1", "x01"},                                           // same value: fewer leading zeros first
+    {"A.txt", "a.txt"},                                      // same but for case: a fixed order, by code
+    {"x1y01", "x01y1"},                                      // the first number whose zeros differ tells
+    {"\xD0\xB4", "\xD0\x96"},                                // Cyrillic folds too: small de before capital zhe
+    {"z", "\xE6\x9D\xB1"},                                   // characters without case by their code
+};
+
 TEST(LogicalCompare, OrdersNamesAsExplorerDoes) {
-  struct Case {
-    const char* before;
-    const char* after;
-  };
-  const Case cases[] = {
-      {"file2.txt", "file10.txt"},  // numbers by value
-      {"file9", "file10b"},         // whatever follows the number
-      {"a.txt", "B.txt"},           // case does not order
-      {"b.txt", "C.txt"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89Z"},             // nor for accented capitals
-      {"x1y2", "x1y10"},                                       // every number in the name
-      {"x01", "x1a"},                                          // leading zeros do not change the value
-      {"file", "file1"},                                       // a prefix first
-      {"_x", "a"},                                             // punctuation before letters
-      {"2", "a"},                                              // digits before letters
-      {"99999999999999999999998", "99999999999999999999999"},  // longer than any integer type
-      {"x1", "x01"},                                           // same value: fewer leading zeros first
-      {"A.txt", "a.txt"},                                      // same but for case: a fixed order, by code
-  };
-  for (const Case& c : cases) {
+  for (const OrderedPair& c : kOrderedPairs) {
     const WideString before = W(c.before);
     const WideString after = W(c.after);
     EXPECT_LT(LogicalCompare(before, after), 0) << c.before << " / " << c.after;
@@ -51,6 +56,69 @@ TEST(LogicalCompare, OrdersNamesAsExplorerDoes) {
   }
   EXPECT_EQ(LogicalCompare(u"Same.txt", u"Same.txt"), 0);
   EXPECT_EQ(LogicalCompare(u"", u""), 0);
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+// The keys a sort compares order every pair of texts as the compare itself does. Every text of up
+// to three characters over digits (zero among them), letters in both cases (Latin-1 and Greek
+// too), the characters just below and above the digits and the highest code unit, each pair both
+// ways; the pairs above; longer texts with runs of zeros, numbers of unequal lengths, names alike
+// until late.
+TEST(LogicalCompare, SortKeysOrderAsTheCompare) {
+  const char16_t alphabet[] = {u'0', u'1', u'9', u'a', u'A', u'\u00E9', u'\u00C9', u'\u03A9', u'/', u':', u'\uFFFF'};
+  std::vector<WideString> texts{u""};
+  for (std::size_t from = 0, length = 1; length <= 3; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const char16_t c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  for (const char16_t* longer : {u"IMG_0001.jpg", u"IMG_001.jpg", u"img_1.JPG", u"IMG_10.jpg", u"x0y00z000",
+                                 u"x00y0z000", u"x0y00z00", u"report 2026-12-16 v2.txt", u"report 2026-12-16 v10.txt",
+                                 u"99999999999999999999999a", u"100000000000000000000000", u"file.txt.", u"File.TXT"}) {
+    texts.push_back(longer);
+  }
+  // Numbers of more digits than a byte counts: their counts take two bytes in a key.
+  texts.push_back(WideString(200, u'9'));
+  texts.push_back(u"1" + WideString(200, u'0'));
+  texts.push_back(WideString(130, u'0') + u"7");
+  for (const OrderedPair& pair : kOrderedPairs) {
+    texts.push_back(W(pair.before));
+    texts.push_back(W(pair.after));
+  }
+  LogicalKeys keys;
+  for (const WideString& text : texts) keys.add(text);
+  ASSERT_EQ(keys.size(), texts.size());
+  std::size_t mismatches = 0;
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+      const int expected = Sign(LogicalCompare(texts[a], texts[b]));
+      if (keys.compare(a, b) != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << ToUtf8(texts[a]) << " / " << ToUtf8(texts[b]) << ": key " << keys.compare(a, b) << ", compare "
+                      << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << texts.size() * texts.size() << " pairs";
+
+  // The sort by the keys' first bytes, then the whole keys: each text before or alike the next, alike
+  // ones in the order added, in both directions.
+  for (const bool descending : {false, true}) {
+    const std::vector<std::size_t> sorted = keys.sortedIndices(descending);
+    ASSERT_EQ(sorted.size(), texts.size());
+    std::size_t unordered = 0;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+      const std::size_t a = sorted[i - 1];
+      const std::size_t b = sorted[i];
+      const int c = LogicalCompare(texts[a], texts[b]) * (descending ? -1 : 1);
+      if ((c > 0 || (c == 0 && a > b)) && ++unordered <= 10) {
+        ADD_FAILURE() << ToUtf8(texts[a]) << " before " << ToUtf8(texts[b]) << (descending ? " descending" : "");
+      }
+    }
+    EXPECT_EQ(unordered, 0u);
+  }
 }
 
 class RowOrderTest : public ::testing::Test {

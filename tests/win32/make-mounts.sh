@@ -5,6 +5,7 @@
 #   DIR/links/a, DIR/links/b    links to the two mounts
 #   DIR/sizes                   sparse files of the largest sizes, on a tmpfs, which holds files up
 #                               to 2^63 - 1 bytes (ext4 stops at 16 TiB)
+#   DIR/full                    a tmpfs of 64 KiB, for a write that runs out of room
 #   make-mounts.sh DIR setup|cleanup
 # Mounting needs the privilege to; without it setup writes the reason to DIR/NOT-MOUNTED, makes
 # what it can without mounts, and the tests that need the mounts say they skip.
@@ -14,7 +15,7 @@ export TZ=UTC
 
 unmount_all() {
   local point
-  for point in "$dir/mounts/a" "$dir/mounts/b" "$dir/sizes"; do
+  for point in "$dir/mounts/a" "$dir/mounts/b" "$dir/sizes" "$dir/full"; do
     if mountpoint -q "$point" 2>/dev/null; then umount "$point"; fi
   done
 }
@@ -27,9 +28,9 @@ case "$action" in
   setup)
     unmount_all
     rm -rf "$dir"
-    mkdir -p "$dir/mounts/a" "$dir/mounts/b" "$dir/links" "$dir/sizes"
+    mkdir -p "$dir/mounts/a" "$dir/mounts/b" "$dir/links" "$dir/sizes" "$dir/full"
     if ! reason=$( (mount -t tmpfs -o size=1m kestrin-a "$dir/mounts/a" && mount -t tmpfs -o size=1m kestrin-b "$dir/mounts/b" &&
-      mount -t tmpfs -o size=1m kestrin-sizes "$dir/sizes") 2>&1); then
+      mount -t tmpfs -o size=1m kestrin-sizes "$dir/sizes" && mount -t tmpfs -o size=64k kestrin-full "$dir/full") 2>&1); then
       unmount_all
       echo "cannot mount a tmpfs here: ${reason:-no reason given}" > "$dir/NOT-MOUNTED"
     fi
