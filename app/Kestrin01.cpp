@@ -9,6 +9,7 @@
 
 #include "app/CommandBusy.h"
 #include "app/ControlIds.h"
+#include "app/ScanEndBox.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
 #include "lib/ErrorText.h"
@@ -17,7 +18,6 @@
 #include "repair/FixCommand.h"
 #include "repair/SelectedRows.h"
 #include "scan/CopyText.h"
-#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
@@ -42,21 +42,6 @@ using ui::kAnchorTop;
 
 constexpr COLORREF kBusyPanelColor = RGB(239, 231, 207);
 constexpr COLORREF kWarningColor = RGB(255, 0, 0);
-
-// The box after a scan that listed nothing. When some folders could not be read it says how many
-// and names the first few with their reasons, so the user learns what the scan left out.
-std::wstring NothingListedBox(FileSystem& fs, const std::vector<std::pair<WideString, std::uint32_t>>& notRead) {
-  constexpr std::size_t kNamed = 5;
-  std::wstring text = AsciiToWide(NothingListedMessage(notRead.size()));
-  if (notRead.empty()) return text;
-  Win32SystemMessages messages;
-  text += L"\n";
-  for (std::size_t i = 0; i < notRead.size() && i < kNamed; ++i) {
-    text += L"\n" + ToWide(notRead[i].first) + L": " + ToWide(fs.fromAnsi(FailureText(notRead[i].second, messages)));
-  }
-  if (notRead.size() > kNamed) text += L"\n... and " + std::to_wstring(notRead.size() - kNamed) + L" more.";
-  return text;
-}
 
 std::vector<ui::ListColumn> ResultColumns() {
   static constexpr int kWidths[kColumnCount] = {175, 75, 65, 80, 80, 80, 65, 80, 120};
@@ -112,7 +97,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   // The scan's box names them: a list without them must not pass for the whole folder.
   void folderNotRead(const WideString& path, std::uint32_t error) override { notRead_.push_back({path, error}); }
-  const std::vector<std::pair<WideString, std::uint32_t>>& notRead() const { return notRead_; }
+  const std::vector<UnreadFolder>& notRead() const { return notRead_; }
 
   void folderListed() override {
     if (!form_.lbFolderWarning.visible()) form_.lbFolderWarning.setVisible(true);
@@ -227,7 +212,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   Cadence labelCadence_{kFrameMs};
   Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
-  std::vector<std::pair<WideString, std::uint32_t>> notRead_;  // folders not read, with the reason
+  std::vector<UnreadFolder> notRead_;  // folders not read, with the reason
 };
 
 TfrmKestrin::TfrmKestrin()
@@ -362,9 +347,9 @@ void TfrmKestrin::btnScanClick() {
   if (outcome == ScanOutcome::Stopped) {
     // A partial list must not pass for the whole report.
     ui::ShowInformationMessage(handle(), AsciiToWide(kScanStoppedMessage));
-  } else if (table_.empty()) {
-    // A scan that listed nothing is a clean result only when it read every folder.
-    ui::ShowInformationMessage(handle(), NothingListedBox(fs_, progress.notRead()));
+  } else if (const auto text = ScanEndBoxText(fs_, !table_.empty(), progress.notRead())) {
+    // Rows or none, a list is the whole report only when the scan read every folder.
+    ui::ShowInformationMessage(handle(), *text);
   }
 }
 
