@@ -69,6 +69,12 @@ void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t 
   lastPump_ = GetTickCount();
 }
 
+void TfrmKestrin::CommandPanelProgress::keepAnswering() {
+  if (GetTickCount() - lastPump_ < kPumpIntervalMs) return;
+  ui::Application::current().processMessages();
+  lastPump_ = GetTickCount();
+}
+
 void TfrmKestrin::CommandPanelProgress::showCount(std::size_t done, std::size_t total) {
   // The entry in hand, counted from one: "Fixing 1 of 1" while the only row is being fixed.
   const std::size_t inHand = done < total ? done + 1 : total;

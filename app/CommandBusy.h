@@ -45,6 +45,9 @@ class TfrmKestrin::CommandPanelProgress final : public CommandProgress {
 
   bool stopRequested() override { return form_.commandStopRequested(); }
   void entryDone(std::size_t done, std::size_t total) override;
+  // Lets the window handle its messages when the pump interval has passed: for work before the
+  // command's walk, such as reading a long selection.
+  void keepAnswering();
   // The window unlocked; the list is the caller's to update.
   void finish() { busy_.finish(); }
 

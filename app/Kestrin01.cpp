@@ -307,8 +307,8 @@ std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
   return ToWide(fs_.fromAnsi(table_.text(order_.tableRow(row), static_cast<Column>(column), fs_)));
 }
 
-std::vector<std::size_t> TfrmKestrin::selectedTableRows() const {
-  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows());
+std::vector<std::size_t> TfrmKestrin::selectedTableRows(const std::function<void()>& between) const {
+  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows(between));
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -367,13 +367,14 @@ void TfrmKestrin::btnDeleteClick() {
 }
 
 void TfrmKestrin::deleteSelectedFiles() {
-  // Read once: the lock holds the list while the walk lets the window handle its messages, so
-  // nothing can change the selection during the walk.
-  const std::vector<std::size_t> selected = selectedTableRows();
   // Nothing to walk: the list and its buttons stay exactly as they are.
-  if (selected.empty()) return;
+  const std::size_t count = lvFiles.selectedCount();
+  if (count == 0) return;
   Win32SystemMessages messages;
-  CommandPanelProgress progress(*this, L"Deleting", selected.size());
+  CommandPanelProgress progress(*this, L"Deleting", count);
+  // Read once, with the window locked: the lock holds the list while the reading and the walk let
+  // the window handle its messages, so nothing can change the selection meanwhile.
+  const std::vector<std::size_t> selected = selectedTableRows([&] { progress.keepAnswering(); });
   const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages, progress);
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
@@ -386,10 +387,11 @@ void TfrmKestrin::btnFixClick() {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
-  const std::vector<std::size_t> selected = selectedTableRows();
   Win32SystemMessages messages;
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
-  CommandPanelProgress progress(*this, L"Fixing", selected.size());
+  CommandPanelProgress progress(*this, L"Fixing", lvFiles.selectedCount());
+  // Read with the window locked, as the delete reads it.
+  const std::vector<std::size_t> selected = selectedTableRows([&] { progress.keepAnswering(); });
   const std::vector<std::size_t> fixed =
       FixSelectedRows(FixServices{fs_, messages}, table_, selected, *facts, options, progress);
   // Unlocked first: the list's new selection then sets the buttons.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,8 +98,9 @@ class TfrmKestrin : public ui::Form {
   // scan that passed its volume probe.
   const WideString& FScanRoot() const { return table_.root(); }
   std::wstring cellText(std::size_t row, int column);
-  // The table rows of the selected list rows, ascending, as the commands take them.
-  std::vector<std::size_t> selectedTableRows() const;
+  // The table rows of the selected list rows, ascending, as the commands take them; `between` as
+  // for ReportListView::selectedRows.
+  std::vector<std::size_t> selectedTableRows(const std::function<void()>& between = {}) const;
   // The table row of the selected list row that is highest on the list.
   std::optional<std::size_t> firstSelectedTableRow() const;
   // After a command removed `removedRows` from the table (both lists ascending table rows, as
@@ -109,8 +111,8 @@ class TfrmKestrin : public ui::Form {
                             const std::vector<std::size_t>& removedRows);
 
   Win32FileSystem fs_;
-  ResultTable table_;              // the list's rows: the list view only shows them
-  RowOrder order_;                 // list row -> table row: the scan's order, or a column's
+  ResultTable table_;  // the list's rows: the list view only shows them
+  RowOrder order_;     // list row -> table row: the scan's order, or a column's
   // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and
   // the lock can be got round (a control that had the focus is disabled, so the focus lands on the
   // form, where Ctrl+A still reaches the list): while this is set no handler enables a button, and

@@ -202,13 +202,14 @@ std::optional<std::size_t> ReportListView::firstSelected() const {
   return static_cast<std::size_t>(index);
 }
 
-std::vector<std::size_t> ReportListView::selectedRows() const {
+std::vector<std::size_t> ReportListView::selectedRows(const std::function<void()>& between) const {
   std::vector<std::size_t> rows;
   rows.reserve(selectedCount());
   for (LRESULT index = -1;;) {
     index = SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(index), LVNI_SELECTED);
     if (index < 0) break;
     rows.push_back(static_cast<std::size_t>(index));
+    if (between) between();
   }
   return rows;
 }

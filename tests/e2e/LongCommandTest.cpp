@@ -53,9 +53,12 @@ class LongCommand : public testing::Test {
     const std::vector<std::wstring> names = app.list().ColumnTexts(kFilenameColumn);
     return {names.begin(), names.end()};
   }
-  // The delete and the fix set the count before they show the panel: both must be seen.
-  bool Shows(const std::wstring& verb) const {
-    return IsWindowVisible(Panel()) && CaptionOf(Label()).starts_with(verb + L" ");
+  // The delete or the fix under way: the panel shows its count, past the first entry, so some
+  // entries are done. The panel shows "VERB 1 of M" from before the command reads its rows.
+  bool Working(const std::wstring& verb) const {
+    if (!IsWindowVisible(Panel())) return false;
+    const std::wstring text = CaptionOf(Label());
+    return text.starts_with(verb + L" ") && !text.starts_with(verb + L" 1 of ");
   }
   // Scans `folder`, which lists `rows` rows, and selects them all.
   void ScanAndSelectAll(const std::wstring& folder, int rows) {
@@ -157,7 +160,7 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     // request to stop is handled while it still has rows to go.
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
     AskToStop(app, GetParam().how);
@@ -183,7 +186,7 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
     const SlowMotion slow(app.main());
     PendingClick remove(app.control(ids::kBtnDelete));
     ConfirmDelete();
-    ASSERT_TRUE(WaitFor([&] { return remove.Done() || Shows(L"Deleting"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return remove.Done() || Working(L"Deleting"); }, kScanPatience));
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
     AskToStop(app, Stop::kCancelButton);
     ASSERT_TRUE(remove.WaitDone(kScanPatience));
@@ -234,7 +237,7 @@ TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   {
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Shows(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
     // As a click on the window's close box does it.
     PostMessageW(app.main(), WM_CLOSE, 0, 0);
