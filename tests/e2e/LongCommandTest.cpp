@@ -133,6 +133,27 @@ TEST_F(LongCommand, ScanOfSixtyThousandEntriesAnswersThroughout) {
   EXPECT_GE(watch.LabelTexts().size(), 2u) << "the folder being read is shown";
 }
 
+// What the window's thread had when a stopped command did not end: which window was active, had
+// the focus or the mouse capture, and what the busy panel said. A stop that went unheard shows
+// here whether the click or the key reached another window.
+std::string StateAfterStop(Kestrin& app) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(app.main(), nullptr), &info);
+  const auto named = [&](HWND window) {
+    if (window == nullptr) return std::string("none");
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return Narrow(name) + (window == app.control(ids::kBtnCancel) ? " (Cancel)" : "");
+  };
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return "foreground " + named(GetForegroundWindow()) + ", active " + named(info.hwndActive) + ", focus " +
+         named(info.hwndFocus) + ", capture " + named(info.hwndCapture) + ", under the pointer (" +
+         std::to_string(cursor.x) + "," + std::to_string(cursor.y) + ") " + named(WindowFromPoint(cursor)) +
+         ", panel \"" + Narrow(CaptionOf(app.control(ids::kLbFolder))) + "\"";
+}
+
 // How a person stops a command: the Cancel button of the busy panel, or Esc.
 enum class Stop { kCancelButton, kEsc };
 
@@ -164,7 +185,7 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
     AskToStop(app, GetParam().how);
-    ASSERT_TRUE(fix.WaitDone(kScanPatience));
+    ASSERT_TRUE(fix.WaitDone(kScanPatience)) << "the fix did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
   EXPECT_FALSE(disk.fixed.empty()) << "some rows were fixed before the stop";
@@ -189,7 +210,7 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
     ASSERT_TRUE(WaitFor([&] { return remove.Done() || Working(L"Deleting"); }, kScanPatience));
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
     AskToStop(app, Stop::kCancelButton);
-    ASSERT_TRUE(remove.WaitDone(kScanPatience));
+    ASSERT_TRUE(remove.WaitDone(kScanPatience)) << "the delete did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
   EXPECT_LT(disk.broken.size(), 1000u) << "some files were deleted before the stop";
