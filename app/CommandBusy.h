@@ -45,6 +45,7 @@ class TfrmKestrin::CommandPanelProgress final : public CommandProgress {
 
   bool stopRequested() override { return form_.commandStopRequested(); }
   void entryDone(std::size_t done, std::size_t total) override;
+  // Also for work before the command's walk, such as reading a long selection.
   void stillWorking() override;
   // The window unlocked; the list is the caller's to update.
   void finish() { busy_.finish(); }

@@ -11,6 +11,7 @@
 
 #include "app/CommandBusy.h"
 #include "app/ControlIds.h"
+#include "app/ScanEndBox.h"
 #include "app/WideText.h"
 #include "lib/ControlLock.h"
 #include "lib/ErrorText.h"
@@ -23,7 +24,6 @@
 #include "repair/SelectedRows.h"
 #include "repair/Undo.h"
 #include "scan/CopyText.h"
-#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
@@ -48,21 +48,6 @@ using ui::kAnchorTop;
 
 constexpr COLORREF kBusyPanelColor = RGB(239, 231, 207);
 constexpr COLORREF kWarningColor = RGB(255, 0, 0);
-
-// The box after a scan that listed nothing. When some folders could not be read it says how many
-// and names the first few with their reasons, so the user learns what the scan left out.
-std::wstring NothingListedBox(FileSystem& fs, const std::vector<std::pair<WideString, std::uint32_t>>& notRead) {
-  constexpr std::size_t kNamed = 5;
-  std::wstring text = AsciiToWide(NothingListedMessage(notRead.size()));
-  if (notRead.empty()) return text;
-  Win32SystemMessages messages;
-  text += L"\n";
-  for (std::size_t i = 0; i < notRead.size() && i < kNamed; ++i) {
-    text += L"\n" + ToWide(notRead[i].first) + L": " + ToWide(fs.fromAnsi(FailureText(notRead[i].second, messages)));
-  }
-  if (notRead.size() > kNamed) text += L"\n... and " + std::to_wstring(notRead.size() - kNamed) + L" more.";
-  return text;
-}
 
 std::vector<ui::ListColumn> ResultColumns() {
   static constexpr int kWidths[kColumnCount] = {175, 75, 65, 80, 80, 80, 65, 80, 120};
@@ -118,7 +103,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   // The scan's box names them: a list without them must not pass for the whole folder.
   void folderNotRead(const WideString& path, std::uint32_t error) override { notRead_.push_back({path, error}); }
-  const std::vector<std::pair<WideString, std::uint32_t>>& notRead() const { return notRead_; }
+  const std::vector<UnreadFolder>& notRead() const { return notRead_; }
 
   void folderListed() override {
     if (!form_.lbFolderWarning.visible()) form_.lbFolderWarning.setVisible(true);
@@ -233,7 +218,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   Cadence labelCadence_{kFrameMs};
   Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
-  std::vector<std::pair<WideString, std::uint32_t>> notRead_;  // folders not read, with the reason
+  std::vector<UnreadFolder> notRead_;  // folders not read, with the reason
 };
 
 TfrmKestrin::TfrmKestrin()
@@ -332,8 +317,8 @@ std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
   return ToWide(fs_.fromAnsi(table_.text(order_.tableRow(row), static_cast<Column>(column), fs_)));
 }
 
-std::vector<std::size_t> TfrmKestrin::selectedTableRows() const {
-  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows());
+std::vector<std::size_t> TfrmKestrin::selectedTableRows(const std::function<void()>& between) const {
+  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows(between));
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -376,9 +361,9 @@ void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
   if (outcome == ScanOutcome::Stopped) {
     // A partial list must not pass for the whole report.
     ui::ShowInformationMessage(handle(), AsciiToWide(kScanStoppedMessage));
-  } else if (table_.empty()) {
-    // A scan that listed nothing is a clean result only when it read every folder.
-    ui::ShowInformationMessage(handle(), NothingListedBox(fs_, progress.notRead()));
+  } else if (const auto text = ScanEndBoxText(fs_, !table_.empty(), progress.notRead())) {
+    // Rows or none, a list is the whole report only when the scan read every folder.
+    ui::ShowInformationMessage(handle(), *text);
   }
 }
 
@@ -396,13 +381,14 @@ void TfrmKestrin::btnDeleteClick() {
 }
 
 void TfrmKestrin::deleteSelectedFiles() {
-  // Read once: the lock holds the list while the walk lets the window handle its messages, so
-  // nothing can change the selection during the walk.
-  const std::vector<std::size_t> selected = selectedTableRows();
   // Nothing to walk: the list and its buttons stay exactly as they are.
-  if (selected.empty()) return;
+  const std::size_t count = lvFiles.selectedCount();
+  if (count == 0) return;
   Win32SystemMessages messages;
-  CommandPanelProgress progress(*this, L"Deleting", selected.size());
+  CommandPanelProgress progress(*this, L"Deleting", count);
+  // Read once, with the window locked: the lock holds the list while the reading and the walk let
+  // the window handle its messages, so nothing can change the selection meanwhile.
+  const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
   const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages, progress);
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
@@ -415,7 +401,6 @@ void TfrmKestrin::btnFixClick() {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
-  const std::vector<std::size_t> selected = selectedTableRows();
   Win32SystemMessages messages;
   // Nothing is changed without a record: with no place for the journal, nothing is fixed.
   const SystemTime started = fs_.localTime();
@@ -428,7 +413,9 @@ void TfrmKestrin::btnFixClick() {
   }
   JournalWriter journal(fs_, *journalPath, FScanRoot(), started, true);
   const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
-  CommandPanelProgress progress(*this, L"Fixing", selected.size());
+  CommandPanelProgress progress(*this, L"Fixing", lvFiles.selectedCount());
+  // Read with the window locked, as the delete reads it.
+  const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
   const std::vector<std::size_t> fixed =
       FixSelectedRows(FixServices{fs_, messages, &journal}, table_, selected, *facts, options, progress);
   if (const auto made = journal.madePath()) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,8 +104,9 @@ class TfrmKestrin : public ui::Form {
   // scan that passed its volume probe.
   const WideString& FScanRoot() const { return table_.root(); }
   std::wstring cellText(std::size_t row, int column);
-  // The table rows of the selected list rows, ascending, as the commands take them.
-  std::vector<std::size_t> selectedTableRows() const;
+  // The table rows of the selected list rows, ascending, as the commands take them; `between` as
+  // for ReportListView::selectedRows.
+  std::vector<std::size_t> selectedTableRows(const std::function<void()>& between = {}) const;
   // The table row of the selected list row that is highest on the list.
   std::optional<std::size_t> firstSelectedTableRow() const;
   // After a command removed `removedRows` from the table (both lists ascending table rows, as

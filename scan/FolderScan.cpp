@@ -298,6 +298,11 @@ AnsiString NothingListedMessage(std::size_t foldersNotRead) {
   return "No problems were detected in the folders that could be read; " + FoldersNotReadText(foldersNotRead);
 }
 
+AnsiString RowsListedNotReadMessage(std::size_t foldersNotRead) {
+  return FoldersNotReadText(foldersNotRead) +
+         " The list shows only the problems found in the folders that could be read.";
+}
+
 WideString SearchPattern(WideView folderPath) { return ExtendedLengthPath(folderPath) + u"*.*"; }
 
 ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,

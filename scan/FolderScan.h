@@ -26,6 +26,9 @@ inline constexpr const char* kScanStoppedMessage =
 AnsiString NothingListedMessage(std::size_t foldersNotRead);
 // How many folders could not be read, as a sentence.
 AnsiString FoldersNotReadText(std::size_t foldersNotRead);
+// What a scan that listed rows says when some folders could not be read: the list is not the whole
+// report.
+AnsiString RowsListedNotReadMessage(std::size_t foldersNotRead);
 
 // What a front end hears while a scan runs. Every call comes from inside ScanFolder. The scan asks
 // stopRequested() after each entry it judged; entryDone() is not called, as a scan knows no total.

@@ -11,6 +11,11 @@ namespace kestrin::ui {
 
 namespace {
 
+// How many selected rows are read between two calls of the caller's `between`: at the 0.14 ms a
+// row measured under load, about 35 ms, within a pump interval; few enough calls that a window
+// held in slow motion by a test still reads hundreds of rows each time it runs.
+constexpr std::size_t kRowsBetweenCalls = 256;
+
 // Holds the window system's drawing of a list view for a moment, not the list view's own: the
 // list view goes on updating its state (its scroll bars, its column headers) and none of it is
 // drawn; what was waiting to be painted, in the list and its headers, is marked again afterwards.
@@ -202,13 +207,14 @@ std::optional<std::size_t> ReportListView::firstSelected() const {
   return static_cast<std::size_t>(index);
 }
 
-std::vector<std::size_t> ReportListView::selectedRows() const {
+std::vector<std::size_t> ReportListView::selectedRows(const std::function<void()>& between) const {
   std::vector<std::size_t> rows;
   rows.reserve(selectedCount());
   for (LRESULT index = -1;;) {
     index = SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(index), LVNI_SELECTED);
     if (index < 0) break;
     rows.push_back(static_cast<std::size_t>(index));
+    if (between && rows.size() % kRowsBetweenCalls == 0) between();
   }
   return rows;
 }

@@ -93,4 +93,12 @@ std::vector<std::vector<std::wstring>> ExpectedFixtureRows(const ScanOptions& op
   return rows;
 }
 
+bool IsRowsScanBox(const std::optional<ShownBox>& box) {
+  const std::wstring summary =
+      L"1 folder could not be read. The list shows only the problems found in the folders that could be read.";
+  return box && box->message.starts_with(summary) &&
+         box->message.find(FixturePath(L"rows\\bad\tfolder\\: ")) != std::wstring::npos &&
+         box->icon == StandardIcon::kInformation;
+}
+
 }  // namespace kestrin::e2e

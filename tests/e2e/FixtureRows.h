@@ -1,8 +1,11 @@
 // The rows that a scan of the fixture folder "rows" gives, as make_fixture.py made it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Kestrin.h"
 
 namespace kestrin::e2e {
 
@@ -19,5 +22,10 @@ std::vector<std::vector<std::wstring>> ExpectedFixtureRows(const ScanOptions& op
 
 // The DOS name of an entry of a fixture folder, in the ANSI form that the DOS Filename column shows.
 std::wstring ShownShortName(const std::wstring& folder, const std::wstring& name);
+
+// Whether `box` is the one a scan of "rows" with its subfolders ends with: "bad<tab>folder" is
+// listed for its name, but a tab makes its path one the system cannot open, so nothing in it is in
+// the report, and the box says so.
+bool IsRowsScanBox(const std::optional<ShownBox>& box);
 
 }  // namespace kestrin::e2e

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Design.h"
+#include "FixtureRows.h"
 #include "Kestrin.h"
 #include "driver/PendingClick.h"
 #include "driver/Screen.h"
@@ -39,7 +40,7 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   Kestrin app;
   // A state that differs from the start: rows selected (both command buttons enabled) and the
   // Unicode box checked.
-  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   app.list().Select(0, true);
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
   app.SetChecked(ids::kCkbUnicode, true);

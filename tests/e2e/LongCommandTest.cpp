@@ -53,23 +53,12 @@ class LongCommand : public testing::Test {
     const std::vector<std::wstring> names = app.list().ColumnTexts(kFilenameColumn);
     return {names.begin(), names.end()};
   }
-  // The delete and the fix set the count before they show the panel: both must be seen.
-  bool Shows(const std::wstring& verb) const {
-    return IsWindowVisible(Panel()) && CaptionOf(Label()).starts_with(verb + L" ");
-  }
-  // Whether the busy panel counts an entry past the first: the command has finished some entries
-  // ("Fixing 2 of 1,000" while the second is in hand). The fix opens a batch of files before it
-  // writes any, so the label alone does not tell that a row was fixed.
-  bool ShowsEntriesDone(const std::wstring& verb) const {
-    if (!Shows(verb)) return false;
-    const std::wstring caption = CaptionOf(Label());
-    const auto of = caption.find(L" of ");
-    if (of == std::wstring::npos) return false;
-    std::wstring digits;
-    for (const wchar_t c : caption.substr(verb.size() + 1, of - verb.size() - 1)) {
-      if (c >= L'0' && c <= L'9') digits += c;
-    }
-    return !digits.empty() && std::stoul(digits) > 1;
+  // The delete or the fix under way: the panel shows its count, past the first entry, so some
+  // entries are done. The panel shows "VERB 1 of M" from before the command reads its rows.
+  bool Working(const std::wstring& verb) const {
+    if (!IsWindowVisible(Panel())) return false;
+    const std::wstring text = CaptionOf(Label());
+    return text.starts_with(verb + L" ") && !text.starts_with(verb + L" 1 of ");
   }
   // Scans `folder`, which lists `rows` rows, and selects them all.
   void ScanAndSelectAll(const std::wstring& folder, int rows) {
@@ -144,6 +133,27 @@ TEST_F(LongCommand, ScanOfSixtyThousandEntriesAnswersThroughout) {
   EXPECT_GE(watch.LabelTexts().size(), 2u) << "the folder being read is shown";
 }
 
+// What the window's thread had when a stopped command did not end: which window was active, had
+// the focus or the mouse capture, and what the busy panel said. A stop that went unheard shows
+// here whether the click or the key reached another window.
+std::string StateAfterStop(Kestrin& app) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(app.main(), nullptr), &info);
+  const auto named = [&](HWND window) {
+    if (window == nullptr) return std::string("none");
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return Narrow(name) + (window == app.control(ids::kBtnCancel) ? " (Cancel)" : "");
+  };
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  return "foreground " + named(GetForegroundWindow()) + ", active " + named(info.hwndActive) + ", focus " +
+         named(info.hwndFocus) + ", capture " + named(info.hwndCapture) + ", under the pointer (" +
+         std::to_string(cursor.x) + "," + std::to_string(cursor.y) + ") " + named(WindowFromPoint(cursor)) +
+         ", panel \"" + Narrow(CaptionOf(app.control(ids::kLbFolder))) + "\"";
+}
+
 // How a person stops a command: the Cancel button of the busy panel, or Esc.
 enum class Stop { kCancelButton, kEsc };
 
@@ -171,11 +181,11 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     // request to stop is handled while it still has rows to go.
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || ShowsEntriesDone(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
     AskToStop(app, GetParam().how);
-    ASSERT_TRUE(fix.WaitDone(kScanPatience));
+    ASSERT_TRUE(fix.WaitDone(kScanPatience)) << "the fix did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
   EXPECT_FALSE(disk.fixed.empty()) << "some rows were fixed before the stop";
@@ -197,10 +207,10 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
     const SlowMotion slow(app.main());
     PendingClick remove(app.control(ids::kBtnDelete));
     ConfirmDelete();
-    ASSERT_TRUE(WaitFor([&] { return remove.Done() || Shows(L"Deleting"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return remove.Done() || Working(L"Deleting"); }, kScanPatience));
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
     AskToStop(app, Stop::kCancelButton);
-    ASSERT_TRUE(remove.WaitDone(kScanPatience));
+    ASSERT_TRUE(remove.WaitDone(kScanPatience)) << "the delete did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
   EXPECT_LT(disk.broken.size(), 1000u) << "some files were deleted before the stop";
@@ -248,7 +258,7 @@ TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   {
     const SlowMotion slow(app.main());
     PendingClick fix(app.control(ids::kBtnFix));
-    ASSERT_TRUE(WaitFor([&] { return fix.Done() || ShowsEntriesDone(L"Fixing"); }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
     // As a click on the window's close box does it.
     PostMessageW(app.main(), WM_CLOSE, 0, 0);

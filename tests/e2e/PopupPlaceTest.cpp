@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Design.h"
+#include "FixtureRows.h"
 #include "Kestrin.h"
 #include "driver/Input.h"
 #include "driver/PopupChoice.h"
@@ -24,7 +25,7 @@ std::string Describe(const RECT& rect) {
 class PopupPlace : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+    ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
     ASSERT_GE(app.list().RowCount(), 6);
   }
   POINT RowPoint(int row) const {

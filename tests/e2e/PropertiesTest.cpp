@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Design.h"
+#include "FixtureRows.h"
 #include "Kestrin.h"
 #include "driver/Input.h"
 #include "driver/PopupMenu.h"
@@ -68,7 +69,7 @@ class Properties : public testing::TestWithParam<Entry> {
 TEST_P(Properties, ShowsTheSheetOfTheLowestSelectedRowAndLeavesTheListAsItWas) {
   const Entry& entry = GetParam();
   app.SetChecked(ids::kCkbUnicode, entry.flagUnicode);
-  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   const auto list = app.list();
   const int target = RowOf(entry.shownName);
   ASSERT_GE(target, 0) << Narrow(entry.shownName) << " is not listed";

@@ -2,6 +2,9 @@
 // be used, and folders with nothing to list.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Design.h"
 #include "FixtureRows.h"
 #include "Kestrin.h"
@@ -31,8 +34,13 @@ TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
   app.SetChecked(ids::kCkbUnicode, options.unicode);
   app.SetChecked(ids::kCkbLastAccess, options.lastAccess);
 
+  // Without its subfolders the scan opens no folder that cannot be read, and says nothing.
   const auto box = app.Scan(FixturePath(L"rows"));
-  ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->message);
+  if (options.subfolders) {
+    ASSERT_TRUE(IsRowsScanBox(box)) << (box ? Narrow(box->message) : "no box");
+  } else {
+    ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->message);
+  }
 
   const auto expected = ExpectedFixtureRows(options);
   const auto rows = app.list().Rows();
@@ -59,7 +67,7 @@ class Scan : public testing::Test {
 
 TEST_F(Scan, KeepsTheBackslashThatTheFolderBoxAlreadyHas) {
   const std::wstring folder = FixturePath(L"rows") + L"\\";
-  ASSERT_FALSE(app.Scan(folder));
+  ASSERT_TRUE(IsRowsScanBox(app.Scan(folder)));
   EXPECT_EQ(app.Folder(), folder);
   EXPECT_EQ(app.list().Rows(), ExpectedFixtureRows(kDefaultOptions));
 }
@@ -83,7 +91,7 @@ TEST_F(Scan, ReadsTheFolderTextAsTheSystemReadsAPathAndShowsTheFolderItRead) {
   for (const std::wstring& text :
        {FixturePath(L"rows\\Photos\\2006\\.."), photos + L"\\.", photos + L" ", FixturePath(L"rows/Photos/")}) {
     SCOPED_TRACE(Narrow(text));
-    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));  // other rows first, so that these must be new
+    ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));  // other rows first, so that these must be new
     const auto box = app.Scan(text);
     ASSERT_FALSE(box) << "unexpected box: " << Narrow(box->message);
     EXPECT_EQ(app.list().Rows(), plainRows);
@@ -97,7 +105,7 @@ TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
   ASSERT_EQ(app.list().RowCount(), 2);
   EXPECT_FALSE(HasVisibleStyle(app.control(ids::kLbFolderWarning)));
 
-  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   HWND warning = app.control(ids::kLbFolderWarning);
   EXPECT_TRUE(IsWindowVisible(warning));
   EXPECT_EQ(TextOf(warning), kWarningText);
@@ -114,7 +122,7 @@ TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
 
 TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
   // Rows, a selection and enabled command buttons that a refused scan must leave alone.
-  ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+  ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   app.list().Select(1, true);
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
 
@@ -144,7 +152,7 @@ TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
                            std::pair{FixturePath(L"rows\\Photos\\2006\\..\\..\\..\\empty\\."), empty + L"\\"}}) {
     SCOPED_TRACE(Narrow(scan.first));
     // The rows of an earlier scan are gone afterwards.
-    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+    ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
     ASSERT_GT(app.list().RowCount(), 0);
 
     const auto box = app.Scan(scan.first);
@@ -157,20 +165,46 @@ TEST_F(Scan, SaysNoProblemsForAFolderWithNothingToList) {
   }
 }
 
-TEST_F(Scan, SaysWhichFoldersItCouldNotReadWhenItListedNothing) {
-  const std::wstring folder = FixturePath(L"unread");
+// A partial read is never shown as a clean result: whether or not rows were listed, one box says
+// how many folders could not be read and names them with their reasons.
+struct UnreadCase {
+  const wchar_t* folder;
+  const wchar_t* summary;
+  std::vector<const wchar_t*> unread;
+  std::vector<std::wstring> listed;  // the Filename column
+};
+
+class UnreadFolders : public testing::TestWithParam<UnreadCase> {
+ protected:
+  Kestrin app;
+};
+
+TEST_P(UnreadFolders, OneBoxSaysHowManyFoldersCouldNotBeReadAndNamesThem) {
+  const std::wstring folder = FixturePath(GetParam().folder);
   const auto box = app.Scan(folder);
   ASSERT_TRUE(box) << "no message box";
-  const std::wstring summary =
-      L"No problems were detected in the folders that could be read; 2 folders could not be read.";
+  const std::wstring summary = GetParam().summary;
   EXPECT_EQ(box->message.substr(0, summary.size()), summary) << Narrow(box->message);
-  for (const wchar_t* name : {L"a*b", L"c*d"}) {
+  for (const wchar_t* name : GetParam().unread) {
     EXPECT_NE(box->message.find(folder + L"\\" + name + L"\\: "), std::wstring::npos) << Narrow(box->message);
   }
   EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
   EXPECT_EQ(box->icon, StandardIcon::kInformation);
-  EXPECT_EQ(app.list().RowCount(), 0);
+  EXPECT_EQ(app.list().ColumnTexts(0), GetParam().listed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, UnreadFolders,
+    testing::Values(
+        UnreadCase{L"unread",
+                   L"No problems were detected in the folders that could be read; 2 folders could not be read.",
+                   {L"a*b", L"c*d"},
+                   {}},
+        UnreadCase{L"unreadrows",
+                   L"1 folder could not be read. The list shows only the problems found in the folders that could be "
+                   L"read.",
+                   {L"e*f"},
+                   {L"broken.txt"}}));
 
 }  // namespace
 }  // namespace kestrin::e2e

@@ -26,7 +26,7 @@ class Selection : public testing::Test {
     return WaitFor([&] { return Buttons() == std::pair{enabled, enabled}; });
   }
   void ScanFixture() {
-    ASSERT_FALSE(app.Scan(FixturePath(L"rows")));
+    ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
     ASSERT_GE(app.list().RowCount(), 3);
   }
   POINT RowPoint(int row) const {

@@ -7,6 +7,7 @@ characters that Windows itself refuses.
 ROOT/rows   entries with broken stamps and names, and good ones that must not be listed
 ROOT/empty  an empty folder
 ROOT/unread good entries, and two folders that Wine lists but cannot open (a "*" in their names)
+ROOT/unreadrows a broken file beside a folder that Wine lists but cannot open: rows from a partial read
 ROOT/long   a large tree of good entries, for a scan that lasts a few seconds (made once)
 ROOT/busy   the large tree through a link, below the broken files that a test writes there itself:
             rows listed while a long scan goes on
@@ -132,6 +133,18 @@ def make_unread(root):
     stamp(unread, FINE, FOLDER_ACCESS)
 
 
+def make_unread_rows(root):
+    folder = os.path.join(root, "unreadrows")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    make_file(os.path.join(folder, "broken.txt"), 1, FUTURE, FINE)
+    make_file(os.path.join(folder, "good.txt"), 1, FINE)
+    os.makedirs(os.path.join(folder, "e*f"))
+    make_file(os.path.join(folder, "e*f", "broken.txt"), 1, FUTURE, FINE)
+    stamp(os.path.join(folder, "e*f"), FINE)
+    stamp(folder, FINE, FOLDER_ACCESS)
+
+
 def make_long(root):
     tree = os.path.join(root, "long")
     marker = os.path.join(root, "long.complete")
@@ -205,6 +218,7 @@ def main():
     make_rows(root)
     make_empty(root)
     make_unread(root)
+    make_unread_rows(root)
     make_long(root)
     make_busy(root)
     make_fix_area(root)

@@ -338,12 +338,16 @@ TEST(FailureText, OurRefusalsInOurWordsAndSystemCodesAsTheSystemGivesThem) {
   EXPECT_EQ(FailureText(5, messages), ErrorText(5, messages));
 }
 
-TEST(NothingListedMessage, IsCleanOnlyWhenEveryFolderWasRead) {
+TEST(ScanEndMessage, IsCleanOnlyWhenEveryFolderWasRead) {
   EXPECT_EQ(NothingListedMessage(0), "No problems were detected!");
   EXPECT_EQ(NothingListedMessage(1),
             "No problems were detected in the folders that could be read; 1 folder could not be read.");
   EXPECT_EQ(NothingListedMessage(3),
             "No problems were detected in the folders that could be read; 3 folders could not be read.");
+  EXPECT_EQ(RowsListedNotReadMessage(1),
+            "1 folder could not be read. The list shows only the problems found in the folders that could be read.");
+  EXPECT_EQ(RowsListedNotReadMessage(3),
+            "3 folders could not be read. The list shows only the problems found in the folders that could be read.");
 }
 
 }  // namespace
