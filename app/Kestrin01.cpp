@@ -24,6 +24,7 @@
 #include "repair/SelectedRows.h"
 #include "repair/Undo.h"
 #include "scan/CopyText.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
