@@ -141,8 +141,4 @@ class TfrmKestrin : public ui::Form {
 // The main window, owned by the application object.
 extern TfrmKestrin* frmKestrin;
 
-// The shell's folder picker: true and the chosen folder in `folder`, or false with `folder` as it
-// was (cancelled, or an item that is no file-system folder).
-bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title);
-
 }  // namespace kestrin
