@@ -13,7 +13,7 @@
 #include "app/WideText.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
-#include "platform/Win32SystemMessages.h"
+#include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
 #include "repair/JournalReader.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Win32FileSystem.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "scan/ResultTable.h"
 #include "scan/RowOrder.h"
