@@ -36,8 +36,6 @@
 
 namespace kestrin {
 
-TfrmKestrin* frmKestrin = nullptr;
-
 namespace {
 
 using ui::kAnchorBottom;

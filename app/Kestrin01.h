@@ -138,7 +138,4 @@ class TfrmKestrin : public ui::Form {
   ScanWindowCosts scanCosts_;
 };
 
-// The main window, owned by the application object.
-extern TfrmKestrin* frmKestrin;
-
 }  // namespace kestrin
