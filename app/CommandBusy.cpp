@@ -1,9 +1,9 @@
 #include "app/CommandBusy.h"
 
 #include "app/WideText.h"
-#include "lib/ControlLock.h"
 #include "lib/CountText.h"
 #include "scan/FolderScan.h"
+#include "ui/ControlLock.h"
 
 namespace kestrin {
 

@@ -1,7 +1,5 @@
 #include "app/Kestrin01.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -13,10 +11,9 @@
 #include "app/ControlIds.h"
 #include "app/ScanEndBox.h"
 #include "app/WideText.h"
-#include "lib/ControlLock.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
-#include "platform/Win32SystemMessages.h"
+#include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
 #include "repair/JournalReader.h"
@@ -28,16 +25,16 @@
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
 #include "scan/ValidityRules.h"
+#include "shell/BrowseForFolder.h"
 #include "shell/ExplorerLaunch.h"
 #include "shell/ItemProp.h"
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
+#include "ui/ControlLock.h"
 #include "ui/MessageDialog.h"
 #include "ui/SaveDialog.h"
 
 namespace kestrin {
-
-TfrmKestrin* frmKestrin = nullptr;
 
 namespace {
 
@@ -604,26 +601,6 @@ void TfrmKestrin::FormDropPath(const std::wstring& path) {
   if (slash == std::wstring::npos) return;
   // A drive's root keeps its backslash.
   tbFolder.setText(path.substr(0, slash == 2 && path[1] == L':' ? slash + 1 : slash));
-}
-
-namespace {
-struct ItemListDeleter {
-  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
-};
-}  // namespace
-
-bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title) {
-  wchar_t displayName[MAX_PATH + 1] = {};
-  BROWSEINFOW info{};
-  info.hwndOwner = owner;
-  info.pszDisplayName = displayName;
-  info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  const std::unique_ptr<ITEMIDLIST, ItemListDeleter> chosen(SHBrowseForFolderW(&info));
-  if (!chosen) return false;
-  if (!SHGetPathFromIDListW(chosen.get(), displayName)) return false;
-  folder = displayName;
-  return true;
 }
 
 }  // namespace kestrin

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Win32FileSystem.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "scan/ResultTable.h"
 #include "scan/RowOrder.h"
@@ -137,12 +137,5 @@ class TfrmKestrin : public ui::Form {
   bool stopRequested_ = false;  // Cancel or Esc during the command that runs
   ScanWindowCosts scanCosts_;
 };
-
-// The main window, owned by the application object.
-extern TfrmKestrin* frmKestrin;
-
-// The shell's folder picker: true and the chosen folder in `folder`, or false with `folder` as it
-// was (cancelled, or an item that is no file-system folder).
-bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title);
 
 }  // namespace kestrin

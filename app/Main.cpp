@@ -11,7 +11,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     const kestrin::shell::OleSession ole;
     kestrin::ui::Application application;
     application.setTitle(L"Kestrin");
-    application.createForm(kestrin::frmKestrin);
+    // The main window, owned by the application object.
+    kestrin::TfrmKestrin* frmKestrin = nullptr;
+    application.createForm(frmKestrin);
     application.run(showCommand);
     return 0;
   } catch (...) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::bench {
 
@@ -27,7 +27,8 @@ inline void MakeDatedFile(const std::wstring& path, const FILETIME& lastWrite) {
   const win32::FileHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw std::runtime_error("cannot create a file of the tree");
-  if (!SetFileTime(file.get(), nullptr, nullptr, &lastWrite)) throw std::runtime_error("cannot date a file of the tree");
+  if (!SetFileTime(file.get(), nullptr, nullptr, &lastWrite))
+    throw std::runtime_error("cannot date a file of the tree");
 }
 
 }  // namespace kestrin::bench

@@ -3,6 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "lib/CharacterUnits.h"
+
 namespace kestrin {
 
 namespace {
@@ -20,9 +22,6 @@ std::optional<Out> ConvertOnce(In text, Convert convert) {
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -52,7 +51,7 @@ AnsiString ToCodePage(WideView text, CodePage& codePage) {
   AnsiString out;
   for (std::size_t i = 0; i < text.size();) {
     // A surrogate pair is one character and is converted as one.
-    const std::size_t length = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+    const std::size_t length = CharacterUnits(text, i);
     const auto character = ConvertOnce<AnsiString>(text.substr(i, length), narrow);
     out += character ? *character : AnsiString("?");
     i += length;

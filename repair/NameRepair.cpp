@@ -1,18 +1,12 @@
 #include "repair/NameRepair.h"
 
 #include "lib/CharSets.h"
+#include "lib/CharacterUnits.h"
 #include "lib/OpenableName.h"
 #include "repair/ShortNameMove.h"
 #include "scan/ValidityRules.h"
 
 namespace kestrin {
-
-namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-}  // namespace
 
 NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
   if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
@@ -33,7 +27,7 @@ WideString CleanedName(FileSystem& fs, WideView name) {
   WideString cleaned;
   cleaned.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t units = IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]) ? 2 : 1;
+    const std::size_t units = CharacterUnits(name, i);
     const WideView character = name.substr(i, units);
     if (!HasInvalidChars(fs.toAnsi(character), NameCharSet)) cleaned += character;
     i += units;

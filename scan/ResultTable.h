@@ -101,7 +101,6 @@ class ResultTable {
 
   // The scanned folder with its trailing backslash, exactly as typed; empty before the first scan.
   const WideString& root() const { return root_; }
-  const VolumeFacts& volumeFacts() const { return facts_; }
 
   std::uint32_t addFolder(ResultFolder folder);
   void add(ResultRow row) { rows_.push_back(std::move(row)); }

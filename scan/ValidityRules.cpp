@@ -34,11 +34,6 @@ std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder) {
   return facts;
 }
 
-bool IsValidStamp(FileSystem& fs, const SystemTime& stamp, bool check) {
-  if (!check || stamp.year < 1980) return IsValidStamp(stamp, check, 0);
-  return IsValidStamp(stamp, check, fs.localTime().year);
-}
-
 bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear) {
   if (!check) return true;
   if (stamp.year < 1980) return false;

@@ -18,10 +18,8 @@ std::optional<WideString> VolumeRoot(WideView folder);
 // no root form or the volume does not answer.
 std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder);
 
-// Whether a stamp is a plausible date from 1980 to the current local year. With `check` false the
-// stamp is not looked at and counts as valid.
-bool IsValidStamp(FileSystem& fs, const SystemTime& stamp, bool check);
-// The same, against a current year that the caller has read from the clock.
+// Whether a stamp is a plausible date from 1980 to the current local year, which the caller has
+// read from the clock. With `check` false the stamp is not looked at and counts as valid.
 bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear);
 
 // Whether `name` holds a byte outside `set`.

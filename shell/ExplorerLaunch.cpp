@@ -2,8 +2,8 @@
 
 #include <shellapi.h>
 
-#include "lib/WindowsFolder.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
+#include "shell/WindowsFolder.h"
 
 namespace kestrin {
 

@@ -16,7 +16,6 @@ class OleSession {
   ~OleSession() {
     if (initialized_) OleUninitialize();
   }
-  bool initialized() const { return initialized_; }
 
  private:
   bool initialized_;

@@ -36,7 +36,6 @@ class Application {
     if (!mainForm_) mainForm_ = form.get();
     forms_.push_back(std::move(form));
   }
-  Form* mainForm() const { return mainForm_; }
 
   // Shows the main form as `showCommand` says (wWinMain's nCmdShow) and handles messages until it
   // is closed.
@@ -44,7 +43,6 @@ class Application {
   // Handles every message that is waiting, then returns. A request to end the program noted here
   // takes effect when the command that called this returns to run().
   void processMessages();
-  void terminate() { PostQuitMessage(0); }
   bool terminated() const { return terminated_; }
 
   // A cursor shown over all of the application's forms while set; null for each window's own.

@@ -24,7 +24,7 @@
 #include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 #include "ui/Application.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "bench/AnswerTimer.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
-#include "platform/Win32FileSystem.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
 

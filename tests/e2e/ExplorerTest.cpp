@@ -71,7 +71,7 @@ TEST_P(FindInExplorer, OpensExplorerOnTheFolderOfTheLowestSelectedRow) {
 
   ClickAt(app.list().window(), RowPoint(RowOf(selected.back())), VK_RBUTTON);
   ASSERT_TRUE(WaitForPopup(app.processId(), app.probe())) << "no popup menu opened";
-  ASSERT_TRUE(ChooseFromPopup(app.processId(), 0)) << "Find in Explorer could not be chosen";
+  ASSERT_TRUE(ChoosePopupItem(app.processId(), 0)) << "Find in Explorer could not be chosen";
   EXPECT_TRUE(LeaveMenuMode(app.main()));
 
   const HWND shown = WaitForNewExplorerWindow(explorers.before());

@@ -23,7 +23,7 @@
 #include "driver/Screen.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 #include "tests/shared/FreshFolder.h"
 
 namespace kestrin::e2e {

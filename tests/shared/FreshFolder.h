@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::testing {
 

@@ -1,10 +1,10 @@
 // The control state text that the control lock keeps: bit order, packing and the zero padding.
-#include "lib/ControlStateText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "ui/ControlStateText.h"
 
 namespace kestrin {
 namespace {
@@ -54,8 +54,8 @@ TEST(ControlStateText, PacksFirstControlIntoTheMostSignificantBit) {
 }
 
 TEST(ControlStateText, UnpacksWhatWasPacked) {
-  for (const char* pattern : {"1", "0110 1", "1111 1110", "1011 0010 1", "1111 1111 1001", "0101 0101 1010 1010",
-                              "1000 0000 0000 0001 1"}) {
+  for (const char* pattern :
+       {"1", "0110 1", "1111 1110", "1011 0010 1", "1111 1111 1001", "0101 0101 1010 1010", "1000 0000 0000 0001 1"}) {
     SCOPED_TRACE(pattern);
     const std::vector<bool> bits = Bits(pattern);
     const std::string text = PackEnabledBits(bits);

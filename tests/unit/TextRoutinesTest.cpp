@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lib/CharacterUnits.h"
 #include "lib/Csv.h"
 #include "lib/DateTime.h"
 #include "lib/ExtendedPath.h"
@@ -12,6 +13,25 @@
 
 namespace kestrin {
 namespace {
+
+TEST(CharacterUnits, APairIsOneCharacterAndALoneSurrogateItsOwn) {
+  struct Case {
+    const char* what;
+    WideString text;
+    std::size_t at;
+    std::size_t units;
+  };
+  const Case cases[] = {
+      {"a letter", u"ab", 0, 1},
+      {"a pair", u"\U0001F600x", 0, 2},
+      {"a pair's second half, asked for alone", u"\U0001F600", 1, 1},
+      {"a high surrogate at the end", WideString(1, char16_t{0xD83D}), 0, 1},
+      {"a high surrogate before a letter", WideString{char16_t{0xD83D}, u'a'}, 0, 1},
+      {"two high surrogates", WideString{char16_t{0xD83D}, char16_t{0xD83D}}, 0, 1},
+      {"a low surrogate before a high one", WideString{char16_t{0xDE00}, char16_t{0xD83D}}, 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharacterUnits(c.text, c.at), c.units) << c.what;
+}
 
 TEST(SizeText, UnitsDecimalsAndRounding) {
   struct Case {

@@ -51,23 +51,17 @@ TEST(IsValidStamp, JudgesEveryFieldAndTheCalendar) {
       {"all zeros", SystemTime{}, false},
       {"the largest year", Stamp(65535, 1, 1), false},
   };
-  FakeFileSystem fs;
-  fs.setLocalTime(Stamp(2026, 12, 15, 10));
-  for (const auto& c : cases) EXPECT_EQ(IsValidStamp(fs, c.stamp, true), c.valid) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(IsValidStamp(c.stamp, true, 2026), c.valid) << c.what;
 }
 
 TEST(IsValidStamp, WithTheCheckOffLooksAtNothing) {
-  FakeFileSystem fs;
-  EXPECT_TRUE(IsValidStamp(fs, SystemTime{}, false));
-  EXPECT_TRUE(IsValidStamp(fs, Stamp(2099, 2, 31, 25, 61, 61, 5000, 9), false));
+  EXPECT_TRUE(IsValidStamp(SystemTime{}, false, 2026));
+  EXPECT_TRUE(IsValidStamp(Stamp(2099, 2, 31, 25, 61, 61, 5000, 9), false, 2026));
 }
 
-TEST(IsValidStamp, FollowsTheClockIntoANewYear) {
-  FakeFileSystem fs;
-  fs.setLocalTime(Stamp(2026, 12, 31, 23, 59));
-  EXPECT_FALSE(IsValidStamp(fs, Stamp(2027, 1, 1), true));
-  fs.setLocalTime(Stamp(2027, 1, 1, 0, 0));
-  EXPECT_TRUE(IsValidStamp(fs, Stamp(2027, 1, 1), true));
+TEST(IsValidStamp, TheCurrentYearIsTheLatestValid) {
+  EXPECT_FALSE(IsValidStamp(Stamp(2027, 1, 1), true, 2026));
+  EXPECT_TRUE(IsValidStamp(Stamp(2027, 1, 1), true, 2027));
 }
 
 TEST(CharSets, MembersAtTheEdges) {
@@ -76,12 +70,12 @@ TEST(CharSets, MembersAtTheEdges) {
     bool name, folded, lower, printable;
   };
   const Case cases[] = {
-      {0, false, false, false, false},    {9, false, false, false, false},   {31, false, false, false, false},
-      {32, true, true, false, true},      {'?', true, true, false, true},    {'*', true, true, false, true},
-      {'A', true, true, false, true},     {'Z', true, true, false, true},    {'`', true, true, false, true},
-      {'a', true, false, true, true},     {'z', true, false, true, true},    {'{', true, true, false, true},
-      {127, true, true, false, true},     {128, true, true, false, true},    {159, true, true, false, true},
-      {160, false, false, false, true},   {161, true, true, false, true},    {255, true, true, false, true},
+      {0, false, false, false, false},  {9, false, false, false, false}, {31, false, false, false, false},
+      {32, true, true, false, true},    {'?', true, true, false, true},  {'*', true, true, false, true},
+      {'A', true, true, false, true},   {'Z', true, true, false, true},  {'`', true, true, false, true},
+      {'a', true, false, true, true},   {'z', true, false, true, true},  {'{', true, true, false, true},
+      {127, true, true, false, true},   {128, true, true, false, true},  {159, true, true, false, true},
+      {160, false, false, false, true}, {161, true, true, false, true},  {255, true, true, false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NameCharSet.contains(c.byte), c.name) << int(c.byte);
@@ -105,10 +99,16 @@ TEST(KeepChars, FillerCollapseAndUpperCase) {
   const Case cases[] = {
       {"a run becomes one filler", message, PrintableCharSet, false, " ", true, "Disk full. Retry"},
       {"each non-member gets a filler", message, PrintableCharSet, false, " ", false, "Disk full.    Retry"},
-      {"an empty filler drops non-members", "a\tb\xA0" "c", NameCharSet, false, "", false, "abc"},
+      {"an empty filler drops non-members",
+       "a\tb\xA0"
+       "c",
+       NameCharSet, false, "", false, "abc"},
       {"a run at the end", "ab\x01\x02", PrintableCharSet, false, "_", true, "ab_"},
       {"runs separated by a member", "\x01x\x02\x03y", PrintableCharSet, false, "-", true, "-x-y"},
-      {"longer filler", "a\x01" "b", PrintableCharSet, false, "<>", false, "a<>b"},
+      {"longer filler",
+       "a\x01"
+       "b",
+       PrintableCharSet, false, "<>", false, "a<>b"},
       {"upper-case before filtering", "ReadMe.txt", LowercaseLetterSet, true, "", true, ""},
       {"upper-case keeps other bytes", "a\xE9z", PrintableCharSet, true, "", false, "A\xE9Z"},
       {"lowercase letters left", "ReadMe.txt", LowercaseLetterSet, false, "", true, "eadetxt"},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "lib/ErrorText.h"
-#include "platform/Win32FileSystem.h"
-#include "platform/Win32SystemMessages.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "scan/FolderScan.h"
 #include "tests/shared/FreshFolder.h"

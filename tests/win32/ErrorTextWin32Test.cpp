@@ -6,8 +6,8 @@
 #include <string>
 
 #include "lib/ErrorText.h"
-#include "platform/Win32FileSystem.h"
-#include "platform/Win32SystemMessages.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32SystemMessages.h"
 #include "scan/ResultTable.h"
 
 namespace kestrin {

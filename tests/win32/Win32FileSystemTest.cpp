@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lib/ExtendedPath.h"
-#include "platform/Win32FileSystem.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Handle.h"
 #include "scan/FolderScan.h"
 
 namespace kestrin {

@@ -6,7 +6,7 @@
 
 #include "driver/RemoteListView.h"
 #include "driver/Windows.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
 namespace {

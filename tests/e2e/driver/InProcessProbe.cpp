@@ -9,7 +9,7 @@
 #include "driver/RemoteBuffer.h"
 #include "driver/Text.h"
 #include "driver/Wait.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 #include "probe/ProbeRequests.h"
 
 namespace kestrin::e2e {

@@ -5,20 +5,6 @@
 
 namespace kestrin::e2e {
 
-bool ChooseFromPopup(DWORD processId, int position) {
-  HWND popup = OpenPopupOf(processId);
-  if (popup == nullptr) return false;
-  // The menu's modal loop takes every key message of its thread, whichever window it is posted
-  // to. No item is highlighted when the menu opens: the first Down highlights the first item.
-  for (int step = 0; step <= position; ++step) {
-    PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(popup, WM_KEYUP, VK_DOWN, 0);
-  }
-  PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-  PostMessageW(popup, WM_KEYUP, VK_RETURN, 0);
-  return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
-}
-
 bool LeaveMenuMode(HWND window) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   const auto outOfMenus = [&] {

@@ -1,13 +1,9 @@
-// Choosing an item of the popup menu that the program shows, as a person does with the keyboard.
+// Leaving the menus that the program shows, and where its popup menu stands on the screen.
 #pragma once
 
 #include <windows.h>
 
 namespace kestrin::e2e {
-
-// Moves the highlight of the open popup menu down to the item at `position` (0 for the first) and
-// presses Enter; true once the menu has closed. False when the process shows no popup menu.
-bool ChooseFromPopup(DWORD processId, int position);
 
 // Waits until the thread that owns `window` has left every menu's modal loop; true when it has. A
 // popup menu's window goes before its loop ends, and a close asked for meanwhile can be taken by

@@ -51,7 +51,8 @@ bool ClosePopup(DWORD processId) {
 bool ChoosePopupItem(DWORD processId, int index) {
   HWND popup = OpenPopupOf(processId);
   if (popup == nullptr) return false;
-  // The first Down selects the first item.
+  // The menu's modal loop takes every key message of its thread, whichever window it is posted
+  // to. No item is highlighted when the menu opens: the first Down highlights the first item.
   for (int step = 0; step <= index; ++step) {
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYUP, VK_DOWN, 0);

@@ -21,8 +21,8 @@ std::optional<std::vector<ProbedMenuItem>> WaitForPopup(DWORD processId, InProce
 // Closes the open popup menu with the Escape key and waits until it is gone.
 bool ClosePopup(DWORD processId);
 
-// Chooses the item at `index` of the open popup menu with the arrow keys and Enter, and waits
-// until the menu is gone.
+// Chooses the item at `index` (0 for the first) of the open popup menu with the arrow keys and
+// Enter, as a person does; true once the menu has closed, false when the process shows none.
 bool ChoosePopupItem(DWORD processId, int index);
 
 }  // namespace kestrin::e2e

@@ -1,5 +1,4 @@
-// The file library's Windows folder. Built with the shell layer: this half of the file library
-// asks the system.
+// The Windows folder, as the system tells it; the backslash rule is lib/FolderText's.
 #pragma once
 
 #include "platform/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "platform/Win32CodePage.h"
+#include "platform/win32/Win32CodePage.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Win32FileSystem.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "lib/CodePageText.h"
-#include "platform/Win32Handle.h"
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin {
 

@@ -1,6 +1,5 @@
 // The control lock: disables every control placed directly on a window while a long command
-// runs, and gives each its own enabled state back afterwards. Built into the window layer: this
-// half of the general library works on windows.
+// runs, and gives each its own enabled state back afterwards.
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "lib/ControlLock.h"
+#include "ui/ControlLock.h"
 
 #include <vector>
 
-#include "lib/ControlStateText.h"
+#include "ui/ControlStateText.h"
 
 namespace kestrin {
 

@@ -1,4 +1,4 @@
-#include "lib/WindowsFolder.h"
+#include "shell/WindowsFolder.h"
 
 #include <windows.h>
 

@@ -1,5 +1,6 @@
 // The control state text: one bit per control, 1 for enabled, packed eight to a character with the
-// first control in the most significant bit. The control lock keeps it while a scan runs.
+// first control in the most significant bit. The control lock keeps it while a scan runs. Portable:
+// built and tested natively too.
 #pragma once
 
 #include <cstddef>

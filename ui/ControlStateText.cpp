@@ -1,4 +1,4 @@
-#include "lib/ControlStateText.h"
+#include "ui/ControlStateText.h"
 
 namespace kestrin {
 

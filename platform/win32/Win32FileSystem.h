@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
-#include "platform/Win32CodePage.h"
+#include "platform/win32/Win32CodePage.h"
 
 namespace kestrin {
 
