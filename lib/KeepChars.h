@@ -21,8 +21,12 @@ class CharSet {
   }
 
   constexpr void add(unsigned char c) { bits_[c / 8] = static_cast<std::uint8_t>(bits_[c / 8] | (1u << (c % 8))); }
-  constexpr void remove(unsigned char c) { bits_[c / 8] = static_cast<std::uint8_t>(bits_[c / 8] & ~(1u << (c % 8)) & 0xFFu); }
-  constexpr bool contains(unsigned char c) const { return ((static_cast<unsigned>(bits_[c / 8]) >> (c % 8u)) & 1u) != 0; }
+  constexpr void remove(unsigned char c) {
+    bits_[c / 8] = static_cast<std::uint8_t>(bits_[c / 8] & ~(1u << (c % 8)) & 0xFFu);
+  }
+  constexpr bool contains(unsigned char c) const {
+    return ((static_cast<unsigned>(bits_[c / 8]) >> (c % 8u)) & 1u) != 0;
+  }
   constexpr bool contains(char c) const { return contains(static_cast<unsigned char>(c)); }
 
   constexpr CharSet operator|(const CharSet& other) const {

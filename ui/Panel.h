@@ -10,7 +10,9 @@ namespace kestrin::ui {
 class Panel : public Control, public Container, private MessageTarget {
  public:
   Panel(int id, Bounds design, Anchors anchors, COLORREF color)
-      : Control(id, design, anchors), Container({design.width, design.height}), color_(color),
+      : Control(id, design, anchors),
+        Container({design.width, design.height}),
+        color_(color),
         brush_(CreateSolidBrush(color)) {}
   ~Panel();
   void create(Container& parent);

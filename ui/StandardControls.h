@@ -12,7 +12,7 @@ class Label : public Control {
  public:
   struct Style {
     bool wordWrap = false;
-    bool showAccelChar = true;  // "&" marks an accelerator instead of showing itself
+    bool showAccelChar = true;         // "&" marks an accelerator instead of showing itself
     COLORREF textColor = CLR_INVALID;  // CLR_INVALID: the window text colour
   };
   Label(int id, Bounds design, Anchors anchors, std::wstring caption, Style style)
