@@ -7,6 +7,7 @@ packages=(
   wine64                                            # runs them
   xvfb xdotool imagemagick x11-utils                # a display for the window, screenshots
   python3 procps
+  clang-format                                      # the format check
 )
 missing=()
 for p in "${packages[@]}"; do
