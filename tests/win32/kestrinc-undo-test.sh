@@ -79,11 +79,13 @@ is "--journal over an existing file: the file left as it was" "$kept" "$(sha1sum
 
 # A fix of thousands of entries killed from outside at several moments, each then undone.
 big="$work/big"
-for bytes in 1 40000 400000; do
-  "$here/make-large-fix-fixture.sh" "$big" || { fail "cannot make the large tree"; continue; }
+# The fix started on a fresh tree; whether it could be killed before its end.
+start_fix() {
+  ended=""
+  "$here/make-large-fix-fixture.sh" "$big" || { fail "cannot make the large tree"; return 1; }
   state "$big" > "$out/big-before"
-  journal="$work/killed-$bytes.txt"
-  "$KESTRIN_WINE" "$exe" "$(winpath "$big")" --fix --unicode --journal "$(winpath "$journal")" >/dev/null 2>&1 &
+  rm -f "$journal"
+  "$KESTRIN_WINE" "$exe" "$(winpath "$big")" --fix --unicode --journal "$(winpath "$journal")" >/dev/null 2>"$out/killed-stderr" &
   pid=$!
   # Until the journal has grown past the mark, or the fix has ended (60 s at most).
   for _ in $(seq 600); do
@@ -91,7 +93,21 @@ for bytes in 1 40000 400000; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -9 "$pid" 2>/dev/null; then
+  kill -9 "$pid" 2>/dev/null && return 0
+  wait "$pid"; ended=$?
+  echo "     the fix ended before the kill at $bytes journal bytes: status $ended, journal $(stat -c %s "$journal" 2>/dev/null || echo none) bytes, stderr: $(tr -d '\r' < "$out/killed-stderr")"
+  return 1
+}
+for bytes in 1 40000 400000; do
+  journal="$work/killed-$bytes.txt"
+  # A fix that ended before the kill landed is started again on a fresh tree, its status and
+  # standard error printed: once seen in CI (a clean clone on an idle machine) and never here, the
+  # cause unknown; three such ends in a row fail the test.
+  killed=0
+  for attempt in 1 2 3; do
+    if start_fix; then killed=1; break; fi
+  done
+  if [ "$killed" = 1 ]; then
     wait "$pid" 2>/dev/null
     state "$big" > "$out/big-killed"
     if diff -q "$out/big-before" "$out/big-killed" >/dev/null; then
@@ -100,7 +116,7 @@ for bytes in 1 40000 400000; do
       pass "killed at $(stat -c %s "$journal") journal bytes, the tree changed, $(grep -c -P '\tdone\t' "$journal") results written"
     fi
   else
-    fail "the fix ended before it could be killed at $bytes journal bytes"
+    fail "the fix could not be killed at $bytes journal bytes"
     continue
   fi
   status=$(run --undo "$(winpath "$journal")")
