@@ -10,6 +10,8 @@
 namespace kestrin {
 
 // UTF-8 of UTF-16 text; an unpaired surrogate becomes U+FFFD.
+// Appends the UTF-8 form of the code point `cp` to `out`.
+void AppendUtf8(std::string& out, char32_t cp);
 std::string ToUtf8(WideView text);
 
 // One field: quoted when it holds a comma, a double quote, a carriage return or a line feed, with
