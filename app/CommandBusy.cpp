@@ -67,13 +67,13 @@ void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t 
     lastLabel_ = now;
   }
   if (now - lastPump_ < kPumpIntervalMs) return;
-  ui::Application::current().processMessages();
+  ui::Application::current().processMessagesFor(kPumpSliceMs);
   lastPump_ = GetTickCount();
 }
 
 void TfrmKestrin::CommandPanelProgress::stillWorking() {
   if (GetTickCount() - lastPump_ < kPumpIntervalMs) return;
-  ui::Application::current().processMessages();
+  ui::Application::current().processMessagesFor(kPumpSliceMs);
   lastPump_ = GetTickCount();
 }
 

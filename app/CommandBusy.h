@@ -14,6 +14,10 @@
 
 namespace kestrin {
 
+// The longest a command's pump handles messages before it goes on with its entries: the window
+// still answers at every pump, and a stream of messages cannot hold the command still.
+constexpr DWORD kPumpSliceMs = 100;
+
 // Locks the form and shows the busy panel from start() until finish() or its end, whichever comes
 // first: every way out of a command unlocks the window.
 class TfrmKestrin::CommandBusy {

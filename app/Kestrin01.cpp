@@ -120,7 +120,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     // The messages paint a label held back since the last frame.
     if (labelBehind_) setFolderText();
     const Timed timed(costs_.pump);
-    ui::Application::current().processMessages();
+    ui::Application::current().processMessagesFor(kPumpSliceMs);
     labelBehind_ = false;
   }
 

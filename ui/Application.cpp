@@ -44,14 +44,18 @@ void Application::run(int showCommand) {
   }
 }
 
-void Application::processMessages() {
+void Application::processMessages() { processMessagesFor(INFINITE); }
+
+void Application::processMessagesFor(DWORD sliceMs) {
+  const DWORD start = GetTickCount();
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       terminated_ = true;
-      continue;
+    } else {
+      dispatch(message);
     }
-    dispatch(message);
+    if (sliceMs != INFINITE && GetTickCount() - start >= sliceMs) return;
   }
 }
 

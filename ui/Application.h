@@ -43,6 +43,10 @@ class Application {
   // Handles every message that is waiting, then returns. A request to end the program noted here
   // takes effect when the command that called this returns to run().
   void processMessages();
+  // The same for a command that pumps between its entries: returns once `sliceMs` have passed even
+  // if more messages wait, so that the command goes on however fast they come (a timer is due at
+  // every look once the thread is slow, and a queue that never empties would hold the command).
+  void processMessagesFor(DWORD sliceMs);
   bool terminated() const { return terminated_; }
 
   // A cursor shown over all of the application's forms while set; null for each window's own.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +70,14 @@ class LongCommand : public testing::Test {
     ASSERT_TRUE(WaitFor([&] { return app.list().SelectedCount() == rows; }));
   }
   HWND Panel() const { return app.control(ids::kPnlWait); }
+  // Waits until the stopped command has left its loop (its panel hidden, or the click returned),
+  // then lets the window's thread run at full speed again: what remains, the list's update or the
+  // window's end, would take minutes in slow motion, one pump a cycle.
+  [[nodiscard]] bool LetGoOnceStopped(std::optional<SlowMotion>& slow, const std::function<bool()>& ended) {
+    const bool stopped = WaitFor([&] { return ended() || !IsWindowVisible(Panel()); }, kScanPatience);
+    slow.reset();
+    return stopped;
+  }
   HWND Label() const { return app.control(ids::kLbFolder); }
   // Answers the delete command's question with Yes.
   void ConfirmDelete() {
@@ -179,12 +189,13 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
   {
     // The fix runs a few rows between two of the window's pumps, however fast the machine: the
     // request to stop is handled while it still has rows to go.
-    const SlowMotion slow(app.main());
+    std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick fix(app.control(ids::kBtnFix));
     ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
     AskToStop(app, GetParam().how);
+    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return fix.Done(); })) << "the fix went on: " << StateAfterStop(app);
     ASSERT_TRUE(fix.WaitDone(kScanPatience)) << "the fix did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
@@ -204,12 +215,13 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
   const std::wstring folder = FixturePath(L"many\\cancel-delete");
   ScanAndSelectAll(folder, 1000);
   {
-    const SlowMotion slow(app.main());
+    std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick remove(app.control(ids::kBtnDelete));
     ConfirmDelete();
     ASSERT_TRUE(WaitFor([&] { return remove.Done() || Working(L"Deleting"); }, kScanPatience));
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
     AskToStop(app, Stop::kCancelButton);
+    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return remove.Done(); })) << "the delete went on: " << StateAfterStop(app);
     ASSERT_TRUE(remove.WaitDone(kScanPatience)) << "the delete did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
@@ -227,11 +239,12 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   std::optional<MessageDialog> box;
   {
     // The scan reads a few entries between two of the window's pumps, however fast the machine.
-    const SlowMotion slow(app.main());
+    std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick scan(app.control(ids::kBtnScan));
     ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
     ASSERT_FALSE(scan.Done()) << "the scan ended before it could be stopped";
     AskToStop(app, GetParam());
+    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return scan.Done(); })) << "the scan went on: " << StateAfterStop(app);
     box = WaitForDialog(app.processId(), kScanPatience);
     ASSERT_TRUE(box) << "nothing said that the search stopped";
     EXPECT_EQ(box->Message(), kStoppedMessage);
@@ -256,12 +269,13 @@ TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   const std::wstring folder = FixturePath(L"many\\close-fix");
   ScanAndSelectAll(folder, 1000);
   {
-    const SlowMotion slow(app.main());
+    std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick fix(app.control(ids::kBtnFix));
     ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
     // As a click on the window's close box does it.
     PostMessageW(app.main(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return app.program().HasEnded(); })) << "the fix went on";
     ASSERT_TRUE(
         WaitFor([&] { return app.program().HasEnded() || !DialogsOf(app.processId()).empty(); }, kScanPatience));
   }

@@ -7,8 +7,11 @@
 namespace kestrin::e2e {
 namespace {
 
-// Longer than the scan's pump interval of 250 ms, as the tick count measures it.
+// Longer than the commands' pump interval of 50 ms, as the tick count measures it.
 constexpr DWORD kHoldMs = 300;
+// The most a released thread runs: it pumps at its next entry, and then the hold comes back before
+// it has gone a pump interval further. An entry that takes longer goes on at the next release.
+constexpr UINT kRunMs = 10;
 
 }  // namespace
 
@@ -32,13 +35,11 @@ void SlowMotion::pace() {
     WaitFor([&] { return stop_ || GetTickCount() - held > kHoldMs; }, Millis{kHoldMs * 20});
     ResumeThread(thread_.get());
     if (stop_) return;
-    // Answered once the thread has pumped, which a held scan does at its next entry; by then it has
-    // handled everything queued for it before this message. A thread that has gone answers never:
-    // the pacer then stops holding it.
+    // Answered once the thread has pumped, which it does at its next entry; by then it has handled
+    // everything queued for it before this message. Held again at once either way: waiting for
+    // the answer alone would let it run a whole pump interval of entries after its pump.
     DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(kPatience.count()), &ignored)) {
-      return;
-    }
+    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, kRunMs, &ignored);
   }
 }
 
