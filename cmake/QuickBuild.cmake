@@ -1,3 +1,5 @@
+# What keeps a build from scratch short (CI builds everything from scratch on two cores).
+#
 # Test and benchmark programs of the Windows builds are compiled unoptimized with line tables only:
 # they are most of what a build compiles, and at -O2 -g a test file took three times as long. The
 # code they test or measure (the product's libraries) keeps the build type's flags, as shipped.
@@ -17,4 +19,27 @@ function(kestrin_benchmark_build)
   if(NOT KESTRIN_OPTIMIZED_BENCHMARKS)
     kestrin_quick_build(${ARGN})
   endif()
+endfunction()
+
+# The product's libraries are compiled a few files to a unit: each file parsed the same standard
+# and Windows headers again, which was most of its time. The files keep their own sources and
+# anonymous namespaces apart by name, so that they also build one by one (KESTRIN_UNITY=OFF).
+#   kestrin_unity_build(TARGET...)
+option(KESTRIN_UNITY "Compile the product's libraries a few files to a unit" ON)
+
+function(kestrin_unity_build)
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${KESTRIN_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
+endfunction()
+
+# Test programs are built the same way, a few files to a unit; their files keep their helpers'
+# names apart for it. (A precompiled header on top cost more than it saved: each unit parses the
+# headers once anyway.)
+#   kestrin_test_program(TARGET...)
+function(kestrin_test_program)
+  foreach(target IN LISTS ARGN)
+    kestrin_unity_build(${target})
+    kestrin_quick_build(${target})
+  endforeach()
 endfunction()

@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every flavour and runs every test: the core natively with
 # sanitizers, then the Windows executables under Wine on a virtual display. In CI ($CI set) every
-# compiler warning is an error.
+# compiler warning is an error. Each step prints how long it took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${CI:-}" ]; then export KESTRIN_WERROR=ON; fi
-"$top/tools/install-deps.sh"
-"$top/tools/build.sh" native
-"$top/tools/build.sh" win64
-"$top/tools/build.sh" win32
+started=$SECONDS
+step() { echo "== $* (at $((SECONDS - started)) s)"; }
 
-echo "== native tests"
+step "installing what is missing"
+"$top/tools/install-deps.sh"
+step "building: native"
+"$top/tools/build.sh" native
+step "building: win64"
+"$top/tools/build.sh" win64
+
+step "native tests"
 ctest --test-dir "$top/build/native" --output-on-failure -j2
+
+# The i686 build feeds only the release test at the end: it compiles while the Wine tests run,
+# which leave a core idle most of the time.
+step "building: win32, beside the Wine tests"
+win32_log="$top/build/win32-build.log"
+mkdir -p "$top/build"
+"$top/tools/build.sh" win32 >"$win32_log" 2>&1 &
+win32_build=$!
 
 . "$top/tools/wine-env.sh"
 . "$top/tools/display.sh"
-cleanup() { kestrin_wine_stop; kestrin_display_stop; }
+cleanup() {
+  kill "$win32_build" 2>/dev/null || true
+  kestrin_wine_stop
+  kestrin_display_stop
+}
 trap cleanup EXIT
 kestrin_display_start
 kestrin_wine_start
 
-echo "== Windows tests under Wine"
+step "Windows tests under Wine"
 # Two at a time: the tests that show windows hold the display's lock, so only one of them runs at
 # once, beside the console and file tests.
-ctest --test-dir "$top/build/win64" --output-on-failure -j2
+ctest --test-dir "$top/build/win64" --output-on-failure -j2 -LE release
+
+step "waiting for the win32 build"
+if ! wait "$win32_build"; then
+  cat "$win32_log"
+  echo "The win32 build failed." >&2
+  exit 1
+fi
+cat "$win32_log"
+step "release packages"
+ctest --test-dir "$top/build/win64" --output-on-failure -L release
+step "done"

@@ -60,6 +60,10 @@ inline constexpr DesignedColumn kColumns[] = {
     {L"Modified", 80, LVCFMT_LEFT},    {L"Created", 80, LVCFMT_LEFT},      {L"Last Access", 80, LVCFMT_LEFT},
     {L"Attributes", 65, LVCFMT_RIGHT}, {L"DOS Filename", 80, LVCFMT_LEFT}, {L"Notes", 120, LVCFMT_LEFT},
 };
+// The columns the tests read by place.
+inline constexpr int kFilenameColumn = 0;
+inline constexpr int kDosFilenameColumn = 7;
+inline constexpr int kNotesColumn = 8;
 
 inline constexpr COLORREF kBusyPanelColour = RGB(239, 231, 207);
 inline constexpr LONG kDesignedFontHeight = -11;

@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "Kestrin.h"
+#include "tests/shared/FreshFolder.h"
 
 namespace kestrin::e2e {
 namespace {
 
-std::wstring Extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+using kestrin::testing::Extended;
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW data;

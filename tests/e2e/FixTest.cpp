@@ -23,15 +23,11 @@
 namespace kestrin::e2e {
 namespace {
 
-constexpr int kFilenameColumn = 0;
-constexpr int kDosFilenameColumn = 7;
-constexpr int kNotesColumn = 8;
-
 constexpr Stamp k1975{1975, 6, 15};
 constexpr Stamp k2099{2099, 1, 2};
 constexpr Stamp kFine{2006, 3, 5};
 
-class Fix : public testing::Test {
+class Fix : public ::testing::Test {
  protected:
   // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
   std::pair<bool, bool> Buttons() const {

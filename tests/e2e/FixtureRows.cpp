@@ -30,7 +30,7 @@ struct FixtureEntry {
   unsigned reasons;
 };
 
-constexpr wchar_t kFine[] = L"05-Mar-2006 02:07:09 pm";
+constexpr wchar_t kFineText[] = L"05-Mar-2006 02:07:09 pm";
 constexpr wchar_t kMidnight[] = L"01-Jan-2007 12:30:00 am";
 constexpr wchar_t kNoon[] = L"15-Jun-2010 12:00:00 pm";
 constexpr wchar_t kFirstValid[] = L"01-Jan-1980 12:00:00 am";
@@ -42,20 +42,20 @@ constexpr wchar_t kBadChars[] = L"Invalid or invisible characters in name.";
 // "Photos", "Photos\2006", "zzz<CJK>" (read by its exact name, shown by its ANSI name). Nothing
 // inside "bad<tab>folder" is listed: a tab makes a path invalid.
 const FixtureEntry kEntries[] = {
-    {L"", L"", L".hidden1975.txt", L".hidden1975.txt", L"1  bytes", kInvalid, kFine, L"AH", L"", kAlways},
+    {L"", L"", L".hidden1975.txt", L".hidden1975.txt", L"1  bytes", kInvalid, kFineText, L"AH", L"", kAlways},
     {L"", L"", L"access1979.txt", L"access1979.txt", L"0  bytes", kFirstValid, kInvalid, L"A", L"", kByAccess},
     {L"", L"", L"bad\tfolder", L"bad\tfolder", L"Folder", kNoon, kInvalid, L"D", kBadChars, kAlways},
     {L"", L"", L"kilo2099.dat", L"kilo2099.dat", L"1.01 KB", kInvalid, kMidnight, L"A", L"", kAlways},
     {L"", L"", L"mega1975.bin", L"mega1975.bin", L"9.77 MB", kInvalid, kNoon, L"A", L"", kAlways},
     {L"", L"", L"nb\u00a0folder", L"nb\u00a0folder", L"Folder", kMidnight, kInvalid, L"D", kBadChars, kAlways},
-    {L"", L"", L"nb\u00a0space.txt", L"nb\u00a0space.txt", L"1.51 KB", kFine, kFine, L"AR", kBadChars, kAlways},
+    {L"", L"", L"nb\u00a0space.txt", L"nb\u00a0space.txt", L"1.51 KB", kFineText, kFineText, L"AR", kBadChars, kAlways},
     {L"", L"", L"tab\tname.txt", L"tab\tname.txt", L"0  bytes", kMidnight, kMidnight, L"A", kBadChars, kAlways},
-    {L"", L"", L"zzz\u6f22", L"zzz?", L"Folder", kFine, kInvalid, L"D", L"", kByAccess | kByUnicode},
-    {L"", L"", L"\u6f22\u5b57.txt", L"??.txt", L"0  bytes", kFine, kFine, L"A", L"", kByUnicode},
-    {L"nb\u00a0folder\\", L"nb\u00a0folder\\", L"inner1975.txt", L"inner1975.txt", L"1023  bytes", kInvalid, kFine,
+    {L"", L"", L"zzz\u6f22", L"zzz?", L"Folder", kFineText, kInvalid, L"D", L"", kByAccess | kByUnicode},
+    {L"", L"", L"\u6f22\u5b57.txt", L"??.txt", L"0  bytes", kFineText, kFineText, L"A", L"", kByUnicode},
+    {L"nb\u00a0folder\\", L"nb\u00a0folder\\", L"inner1975.txt", L"inner1975.txt", L"1023  bytes", kInvalid, kFineText,
      L"A", L"", kAlways},
-    {L"Photos\\", L"Photos\\", L"zz2099.jpg", L"zz2099.jpg", L"100.1 KB", kInvalid, kFine, L"A", L"", kAlways},
-    {L"Photos\\2006\\", L"Photos\\2006\\", L"last1979.jpg", L"last1979.jpg", L"2.00 KB", kInvalid, kFine, L"A", L"",
+    {L"Photos\\", L"Photos\\", L"zz2099.jpg", L"zz2099.jpg", L"100.1 KB", kInvalid, kFineText, L"A", L"", kAlways},
+    {L"Photos\\2006\\", L"Photos\\2006\\", L"last1979.jpg", L"last1979.jpg", L"2.00 KB", kInvalid, kFineText, L"A", L"",
      kAlways},
     {L"zzz\u6f22\\", L"zzz?\\", L"inside2099.txt", L"inside2099.txt", L"5  bytes", kInvalid, kInvalid, L"A", L"",
      kAlways},

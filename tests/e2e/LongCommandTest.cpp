@@ -24,7 +24,6 @@
 namespace kestrin::e2e {
 namespace {
 
-constexpr int kFilenameColumn = 0;
 constexpr wchar_t kStoppedMessage[] =
     L"The search was stopped. The list shows only the entries found before it stopped.";
 
@@ -49,7 +48,7 @@ FolderState ReadFolder(const std::wstring& folder) {
   return state;
 }
 
-class LongCommand : public testing::Test {
+class LongCommand : public ::testing::Test {
  protected:
   std::set<std::wstring> ListedNames() const {
     const std::vector<std::wstring> names = app.list().ColumnTexts(kFilenameColumn);
@@ -181,7 +180,7 @@ struct FixStop {
   const wchar_t* folder;
 };
 
-class StoppedFix : public LongCommand, public testing::WithParamInterface<FixStop> {};
+class StoppedFix : public LongCommand, public ::testing::WithParamInterface<FixStop> {};
 
 TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
   const std::wstring folder = FixturePath(std::wstring(L"many\\") + GetParam().folder);
@@ -208,8 +207,8 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoppedFix,
-                         testing::Values(FixStop{Stop::kCancelButton, L"cancel-fix-button"},
-                                         FixStop{Stop::kEsc, L"cancel-fix-esc"}));
+                         ::testing::Values(FixStop{Stop::kCancelButton, L"cancel-fix-button"},
+                                           FixStop{Stop::kEsc, L"cancel-fix-esc"}));
 
 TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected) {
   const std::wstring folder = FixturePath(L"many\\cancel-delete");
@@ -231,7 +230,7 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
   EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
 }
 
-class StoppedScan : public LongCommand, public testing::WithParamInterface<Stop> {};
+class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {};
 
 TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   const std::wstring folder = FixturePath(L"spread");
@@ -263,7 +262,7 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   EXPECT_EQ(listed, app.list().ColumnTexts(kFilenameColumn, rows)) << "the rows are the start of the full report";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, testing::Values(Stop::kCancelButton, Stop::kEsc));
+INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, ::testing::Values(Stop::kCancelButton, Stop::kEsc));
 
 TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   const std::wstring folder = FixturePath(L"many\\close-fix");

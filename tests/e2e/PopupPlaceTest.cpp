@@ -17,7 +17,7 @@
 namespace kestrin::e2e {
 namespace {
 
-std::string Describe(const RECT& rect) {
+std::string DescribeRect(const RECT& rect) {
   return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ") - (" + std::to_string(rect.right) +
          ", " + std::to_string(rect.bottom) + ")";
 }
@@ -54,9 +54,9 @@ class PopupPlace : public ::testing::Test {
     GetClientRect(list, &client);
     const RECT listRect = ScreenRect(list, client);
     const POINT corner{menu.left, menu.top};
-    EXPECT_TRUE(PtInRect(&listRect, corner)) << "menu " << Describe(menu) << ", list " << Describe(listRect);
+    EXPECT_TRUE(PtInRect(&listRect, corner)) << "menu " << DescribeRect(menu) << ", list " << DescribeRect(listRect);
     EXPECT_TRUE(corner.y >= rowRect.top && corner.y < rowRect.bottom)
-        << "menu " << Describe(menu) << ", row " << row << " " << Describe(rowRect);
+        << "menu " << DescribeRect(menu) << ", row " << row << " " << DescribeRect(rowRect);
   }
 
   Kestrin app;
@@ -71,8 +71,8 @@ TEST_F(PopupPlace, ARightClickOpensTheMenuAtThePointer) {
   EXPECT_TRUE(ClosePopup(app.processId()));
   EXPECT_TRUE(LeaveMenuMode(app.main()));
   ClientToScreen(app.list().window(), &at);
-  EXPECT_EQ(menu.left, at.x) << Describe(menu);
-  EXPECT_EQ(menu.top, at.y) << Describe(menu);
+  EXPECT_EQ(menu.left, at.x) << DescribeRect(menu);
+  EXPECT_EQ(menu.top, at.y) << DescribeRect(menu);
 }
 
 TEST_F(PopupPlace, TheKeyboardOpensTheMenuAtTheFocusedSelectedRow) {

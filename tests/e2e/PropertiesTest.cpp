@@ -34,7 +34,7 @@ struct Sheet {
   std::wstring name;
 };
 
-class Properties : public testing::TestWithParam<Entry> {
+class Properties : public ::testing::TestWithParam<Entry> {
  protected:
   int RowOf(const std::wstring& shownName) {
     const auto rows = app.list().Rows();
@@ -108,10 +108,10 @@ TEST_P(Properties, ShowsTheSheetOfTheLowestSelectedRowAndLeavesTheListAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Properties,
-                         testing::Values(Entry{"File", L"kilo2099.dat", L"kilo2099.dat", false},
-                                         Entry{"Folder", L"nb\u00a0folder", L"nb\u00a0folder", false},
-                                         // The list shows "??.txt", which names another entry as a pattern.
-                                         Entry{"CjkName", L"\u6f22\u5b57.txt", L"??.txt", true}),
+                         ::testing::Values(Entry{"File", L"kilo2099.dat", L"kilo2099.dat", false},
+                                           Entry{"Folder", L"nb\u00a0folder", L"nb\u00a0folder", false},
+                                           // The list shows "??.txt", which names another entry as a pattern.
+                                           Entry{"CjkName", L"\u6f22\u5b57.txt", L"??.txt", true}),
                          [](const auto& tested) { return std::string(tested.param.kind); });
 
 }  // namespace

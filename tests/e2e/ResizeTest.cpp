@@ -19,7 +19,7 @@ struct Bounds {
   double left, top, width, height;
 };
 
-class Resizing : public testing::TestWithParam<Growth> {
+class Resizing : public ::testing::TestWithParam<Growth> {
  protected:
   // Where the control belongs once the client area has grown by `growth`.
   Bounds Expected(const DesignedControl& designed, const Growth& growth) const {
@@ -75,8 +75,8 @@ TEST_P(Resizing, MovesAndStretchesEachControlByItsAnchors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Resizing,
-                         testing::Values(Growth{"Larger", 160, 120}, Growth{"Smaller", -150, -100},
-                                         Growth{"WiderOnly", 90, 0}, Growth{"TallerOnly", 0, 70}),
+                         ::testing::Values(Growth{"Larger", 160, 120}, Growth{"Smaller", -150, -100},
+                                           Growth{"WiderOnly", 90, 0}, Growth{"TallerOnly", 0, 70}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

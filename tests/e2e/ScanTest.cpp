@@ -23,7 +23,7 @@ struct OptionsCase {
   ScanOptions options;
 };
 
-class FixtureScan : public testing::TestWithParam<OptionsCase> {
+class FixtureScan : public ::testing::TestWithParam<OptionsCase> {
  protected:
   Kestrin app;
 };
@@ -54,13 +54,13 @@ TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FixtureScan,
-                         testing::Values(OptionsCase{"AsAtStart", kDefaultOptions},
-                                         OptionsCase{"WithoutSubfolders", {false, false, true}},
-                                         OptionsCase{"WithoutLastAccess", {true, false, false}},
-                                         OptionsCase{"FlaggingUnicode", {true, true, true}}),
+                         ::testing::Values(OptionsCase{"AsAtStart", kDefaultOptions},
+                                           OptionsCase{"WithoutSubfolders", {false, false, true}},
+                                           OptionsCase{"WithoutLastAccess", {true, false, false}},
+                                           OptionsCase{"FlaggingUnicode", {true, true, true}}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
-class Scan : public testing::Test {
+class Scan : public ::testing::Test {
  protected:
   Kestrin app;
 };
@@ -174,7 +174,7 @@ struct UnreadCase {
   std::vector<std::wstring> listed;  // the Filename column
 };
 
-class UnreadFolders : public testing::TestWithParam<UnreadCase> {
+class UnreadFolders : public ::testing::TestWithParam<UnreadCase> {
  protected:
   Kestrin app;
 };
@@ -195,7 +195,7 @@ TEST_P(UnreadFolders, OneBoxSaysHowManyFoldersCouldNotBeReadAndNamesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, UnreadFolders,
-    testing::Values(
+    ::testing::Values(
         UnreadCase{L"unread",
                    L"No problems were detected in the folders that could be read; 2 folders could not be read.",
                    {L"a*b", L"c*d"},

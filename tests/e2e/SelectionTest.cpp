@@ -14,7 +14,7 @@
 namespace kestrin::e2e {
 namespace {
 
-class Selection : public testing::Test {
+class Selection : public ::testing::Test {
  protected:
   // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
   std::pair<bool, bool> Buttons() const {

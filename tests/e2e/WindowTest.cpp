@@ -16,7 +16,7 @@
 namespace kestrin::e2e {
 namespace {
 
-class WindowAtStart : public testing::Test {
+class WindowAtStart : public ::testing::Test {
  protected:
   Kestrin app;
   const int dpi = ScreenDpi();

@@ -12,7 +12,7 @@ namespace {
 
 HCURSOR ScreenCursor() { return ui::Application::current().screenCursor(); }
 
-HWND CallbackWindow() { return FindWindowW(kMenuCallbackClass, kMenuCallbackTitle); }
+HWND MenuCallbackWindowShown() { return FindWindowW(kMenuCallbackClass, kMenuCallbackTitle); }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -90,7 +90,7 @@ HRESULT FakeContextMenu::QueryInterface(REFIID iid, void** object) {
 ULONG FakeContextMenu::AddRef() { return static_cast<ULONG>(++references_); }
 
 ULONG FakeContextMenu::Release() {
-  if (CallbackWindow()) releasedBeforeCallbackWindowWent = true;
+  if (MenuCallbackWindowShown()) releasedBeforeCallbackWindowWent = true;
   return static_cast<ULONG>(--references_);
 }
 
@@ -130,7 +130,7 @@ HRESULT FakeContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) {
 }
 
 void FakeContextMenu::Handle(UINT message, LPARAM lParam, int through) {
-  const HWND callback = CallbackWindow();
+  const HWND callback = MenuCallbackWindowShown();
   menuMessages.push_back(MenuMessage{message, through, callback, callback && IsWindowVisible(callback)});
   if (message == WM_MEASUREITEM) {
     auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);

@@ -48,8 +48,8 @@ class StopAfter final : public ScanObserver {
 
 // A folder C:\Data whose scan lists, in this order: a name repair, a file whose times cannot be
 // written, files dated 2099 and a folder (which neither the fix nor the delete can take).
-struct World {
-  World() {
+struct StopWorld {
+  StopWorld() {
     fs.addVolume(u"C:\\");
     messages.setMessage(5, "Access is denied.\r\n");
     broken("C:\\Data\\a\tb.txt");
@@ -109,11 +109,11 @@ template <class Command>
 void ExpectStopsLikeAShorterSelection(Command command) {
   for (std::size_t k = 0; k <= kSelected.size(); ++k) {
     SCOPED_TRACE("stopped after " + std::to_string(k));
-    World stopped;
+    StopWorld stopped;
     StopAfter stop(k);
     const std::vector<std::size_t> removed = command(stopped, kSelected, stop);
 
-    World shorter;
+    StopWorld shorter;
     const std::vector<std::size_t> removedShorter = command(shorter, FirstOf(kSelected, k), NoProgress());
 
     EXPECT_EQ(removed, removedShorter);
@@ -128,31 +128,29 @@ void ExpectStopsLikeAShorterSelection(Command command) {
 }
 
 TEST(CommandStopTest, FixStoppedAfterEachRowIsTheFixOfTheRowsBefore) {
-  ExpectStopsLikeAShorterSelection([](World& world, const std::vector<std::size_t>& rows, CommandProgress& progress) {
-    return world.fix(rows, progress);
-  });
+  ExpectStopsLikeAShorterSelection([](StopWorld& world, const std::vector<std::size_t>& rows,
+                                      CommandProgress& progress) { return world.fix(rows, progress); });
   // The stop is real: the whole selection fixes more than its first three rows.
-  World whole, part;
+  StopWorld whole, part;
   StopAfter stop(3);
   EXPECT_GT(whole.fix(kSelected, NoProgress()).size(), part.fix(kSelected, stop).size());
 }
 
 TEST(CommandStopTest, DeleteStoppedAfterEachRowIsTheDeleteOfTheRowsBefore) {
-  ExpectStopsLikeAShorterSelection([](World& world, const std::vector<std::size_t>& rows, CommandProgress& progress) {
-    return world.remove(rows, progress);
-  });
-  World whole, part;
+  ExpectStopsLikeAShorterSelection([](StopWorld& world, const std::vector<std::size_t>& rows,
+                                      CommandProgress& progress) { return world.remove(rows, progress); });
+  StopWorld whole, part;
   StopAfter stop(2);
   EXPECT_GT(whole.remove(kSelected, NoProgress()).size(), part.remove(kSelected, stop).size());
 }
 
 TEST(CommandStopTest, ScanStoppedKeepsTheStartOfTheFullReportInOrder) {
-  World full;
+  StopWorld full;
   const std::vector<std::string> all = full.rows();
   ASSERT_EQ(all.size(), 7u);
   for (std::size_t k = 1; k < all.size(); ++k) {
     SCOPED_TRACE("stopped after row " + std::to_string(k));
-    World world;
+    StopWorld world;
     StopAfter stop(k);
     EXPECT_EQ(ScanFolder(world.fs, u"C:\\Data", ScanOptions{}, world.table, stop), ScanOutcome::Stopped);
     EXPECT_EQ(world.rows(), std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k)));
@@ -161,7 +159,7 @@ TEST(CommandStopTest, ScanStoppedKeepsTheStartOfTheFullReportInOrder) {
 
 TEST(CommandStopTest, ScanStoppedBeforeAnyRowIsStoppedNotClean) {
   // An empty list after a stop says nothing about the folder: never "no problems".
-  World world;
+  StopWorld world;
   StopAfter stop(0);
   EXPECT_EQ(ScanFolder(world.fs, u"C:\\Data", ScanOptions{}, world.table, stop), ScanOutcome::Stopped);
   EXPECT_TRUE(world.table.empty());
@@ -169,7 +167,7 @@ TEST(CommandStopTest, ScanStoppedBeforeAnyRowIsStoppedNotClean) {
 }
 
 TEST(CommandStopTest, ScanThatIsNeverStoppedEndsAsBefore) {
-  World world;
+  StopWorld world;
   StopAfter never(1000);
   EXPECT_EQ(ScanFolder(world.fs, u"C:\\Data", ScanOptions{}, world.table, never), ScanOutcome::ProblemsListed);
   EXPECT_EQ(world.table.size(), 7u);

@@ -30,8 +30,8 @@ const FileTime kValid = MakeFileTime(2008, 1, 1, 12);
 const FileTime k1978 = MakeFileTime(1978, 5, 1);
 
 // A volume C:\ with the folder C:\Data, scanned, then fixed or deleted.
-struct World {
-  World() {
+struct IdentityWorld {
+  IdentityWorld() {
     fs.addVolume(u"C:\\");
     fs.addFolder(u"C:\\Data");
     messages.setMessage(err::kInvalidName, "The filename, directory name, or volume label syntax is incorrect.\r\n");
@@ -105,7 +105,7 @@ TEST(EntryIdentity, AnEntryReplacedAfterTheScanIsLeftAloneByEveryCommand) {
   for (const bool deleting : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (deleting ? ", deleted" : ", fixed"));
-      World w;
+      IdentityWorld w;
       if (c.listedFolder) {
         w.folder(name, k1978);
       } else {
@@ -135,7 +135,7 @@ TEST(EntryIdentity, AnEntryReplacedAfterTheScanIsLeftAloneByEveryCommand) {
 // Each act is confirmed on the handle it goes through: the times go to the listed file, and a
 // replacement that comes between the times and the rename is not renamed.
 TEST(EntryIdentity, AnEntryReplacedBetweenTheTimesAndTheRenameIsNotRenamed) {
-  World w;
+  IdentityWorld w;
   const std::string name = "tab\tname.txt";
   w.file(name);
   w.scan();
@@ -166,7 +166,7 @@ TEST(EntryIdentity, AnEntryReplacedBetweenTheTimesAndTheRenameIsNotRenamed) {
 TEST(EntryIdentity, ALinkIsRepairedAsItselfOrRefusedButItsTargetIsNeverTouched) {
   for (const bool opensAsTarget : {false, true}) {
     SCOPED_TRACE(opensAsTarget ? "the open reaches the target" : "the link opens as itself");
-    World w;
+    IdentityWorld w;
     Entry& target = w.fs.addFile(u"C:\\Outside\\target.txt", 3);
     target.lastWrite = target.creation = target.lastAccess = k1978;
     Entry& link = w.fs.addFileLink(W("C:\\Data\\link\xC2\xA0"), u"C:\\Outside\\target.txt");
@@ -202,7 +202,7 @@ TEST(EntryIdentity, ALinkIsRepairedAsItselfOrRefusedButItsTargetIsNeverTouched) 
 // A name holding a backslash would address an entry of a subfolder, one the user may have left
 // out: it is listed, and every command refuses it.
 TEST(EntryIdentity, ANameHoldingASeparatorIsListedAndRefusedByEveryCommand) {
-  World w;
+  IdentityWorld w;
   Entry& odd = w.file("placeholder1");
   odd.name = W("sub\\deep\xC2\xA0.txt");
   Entry& slash = w.file("placeholder2", kValid);
@@ -228,7 +228,7 @@ TEST(EntryIdentity, ANameHoldingASeparatorIsListedAndRefusedByEveryCommand) {
 
 // A folder whose name holds a separator is listed but not read: nothing joins its name into a path.
 TEST(EntryIdentity, AFolderNamedWithASeparatorIsNotRead) {
-  World w;
+  IdentityWorld w;
   NotReadRecorder recorder;
   Entry& odd = w.folder("placeholder");
   odd.name = u"x\\y";
@@ -246,7 +246,7 @@ TEST(EntryIdentity, AFolderNamedWithASeparatorIsNotRead) {
 // UTF-8): opening the name reaches the first both times. The second is not read as the first
 // again, and is named as a folder that could not be read.
 TEST(EntryIdentity, AFolderThatIsNotTheOneListedIsNotReadAndIsNamed) {
-  World w;
+  IdentityWorld w;
   NotReadRecorder recorder;
   w.file("d\xEF\xBF\xBD\\first.txt");
   w.file("other\\hidden.txt");
@@ -286,7 +286,7 @@ TEST(EntryIdentity, ARowLeavesOnlyWhenWhatItWasListedForIsRepaired) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    World w;
+    IdentityWorld w;
     const std::string name = c.badName ? "e\xC2\xA0" : "e";
     const FileTime stamp = c.badTimes ? k1978 : kValid;
     Entry& entry = c.isFolder ? w.folder(name, stamp) : w.file(name, stamp);
@@ -314,7 +314,7 @@ TEST(EntryIdentity, ARowLeavesOnlyWhenWhatItWasListedForIsRepaired) {
 // the option on it goes to its short name, as before.
 TEST(EntryIdentity, ANameOutsideTheCodePageIsCleanedOnItsExactName) {
   {
-    World w;
+    IdentityWorld w;
     Entry& omega = w.file("\xCE\xA9\xC2\xA0.txt");
     w.scan();
     ASSERT_EQ(w.cell(0, Column::Filename), "?\xA0.txt");
@@ -322,7 +322,7 @@ TEST(EntryIdentity, ANameOutsideTheCodePageIsCleanedOnItsExactName) {
     EXPECT_EQ(omega.name, W("\xCE\xA9.txt"));
     EXPECT_EQ(omega.lastWrite, kValid);
   }
-  World w;
+  IdentityWorld w;
   Entry& shortNamed = w.file("\xCE\xA9\xC2\xA0.txt");
   shortNamed.shortName = u"0A~1.TXT";
   w.scan(true, true);

@@ -14,6 +14,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TestStamps.h"
 
 namespace kestrin {
 namespace {
@@ -24,15 +25,15 @@ using testing::MakeFileTime;
 using testing::W;
 using Op = FakeFileSystem::Op;
 
-constexpr VolumeFacts kPreserving{255, kCasePreservedNames};
-constexpr VolumeFacts kFolding{255, 0};
-
-const FileTime kLater = MakeFileTime(2008, 1, 1, 12);
-const FileTime k2099 = MakeFileTime(2099, 1, 1);
+using testing::k2099;
+using testing::kFolding;
+using testing::kPreserving;
+// Valid, and later than the broken stamps.
+const FileTime kLater = testing::kGood;
 
 // A volume C:\ with the folder C:\Data, scanned and fixed.
-struct World {
-  explicit World(VolumeFacts facts = kPreserving) { fs.addVolume(u"C:\\", facts); }
+struct FixWorld {
+  explicit FixWorld(VolumeFacts facts = kPreserving) { fs.addVolume(u"C:\\", facts); }
 
   // A file listed for its last-write time in 2099 (its creation time is valid).
   FakeFileSystem::Entry& broken(const std::string& relative) {
@@ -93,10 +94,10 @@ int CallsOf(const FakeFileSystem& fs, std::initializer_list<Op> ops) {
 
 using Rows = std::vector<std::string>;
 using Indices = std::vector<std::size_t>;
-using Names = std::vector<WideString>;
+using WideNames = std::vector<WideString>;
 
 TEST(FixCommand, FixedRowsLeaveAndTheirFilesGetTheRebuiltTimes) {
-  World w;
+  FixWorld w;
   w.broken("a.txt");
   auto& old = w.good("b1975.txt");
   old.lastWrite = old.creation = old.lastAccess = MakeFileTime(1975, 1, 1);
@@ -115,7 +116,7 @@ TEST(FixCommand, FixedRowsLeaveAndTheirFilesGetTheRebuiltTimes) {
 }
 
 TEST(FixCommand, ALastAccessIn1975WithTheBoxOffGivesTheOtherTwoItsTime) {
-  World w;
+  FixWorld w;
   auto& file = w.broken("a.txt");
   file.creation = MakeFileTime(1975, 1, 1);
   file.lastAccess = MakeFileTime(1975, 6, 15, 10, 20, 30);
@@ -127,7 +128,7 @@ TEST(FixCommand, ALastAccessIn1975WithTheBoxOffGivesTheOtherTwoItsTime) {
 }
 
 TEST(FixCommand, UnselectedRowsAreNotTouchedAndAdjacentFixedRowsBothLeave) {
-  World w;
+  FixWorld w;
   for (const char* name : {"r0.txt", "r1\t.txt", "r2.txt", "r3.txt", "r4.txt"}) w.broken(name);
   w.scan();
   EXPECT_EQ(w.fix({1, 2, 4}), (Indices{1, 2, 4}));
@@ -143,7 +144,7 @@ TEST(FixCommand, UnselectedRowsAreNotTouchedAndAdjacentFixedRowsBothLeave) {
 }
 
 TEST(FixCommand, AFolderRowGetsNoTimestampRepair) {
-  World w;
+  FixWorld w;
   auto& folder = w.folder("Old");
   folder.lastWrite = MakeFileTime(1975, 1, 1);
   w.fs.failOn(Op::Open, u"", err::kAccessDenied);  // an open would show in the Notes
@@ -156,7 +157,7 @@ TEST(FixCommand, AFolderRowGetsNoTimestampRepair) {
 
 TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRuns) {
   for (const Op op : {Op::OpenForTimes, Op::GetTimes, Op::SetTimes}) {
-    World w;
+    FixWorld w;
     w.messages.setMessage(err::kSharingViolation, "The process cannot access the file.\r\n");
     w.broken("tab\tname.txt");
     w.broken("other.txt");
@@ -179,7 +180,7 @@ TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRu
 }
 
 TEST(FixCommand, EachFailureAddsItsTextToTheNotes) {
-  World w;
+  FixWorld w;
   w.broken("tab\tname.txt");
   w.fs.failOn(Op::OpenForTimes, u"", err::kSharingViolation);
   w.fs.failOn(Op::Move, u"", err::kAccessDenied);
@@ -190,7 +191,7 @@ TEST(FixCommand, EachFailureAddsItsTextToTheNotes) {
 }
 
 TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
-  World w;
+  FixWorld w;
   w.broken("tab\tx.txt");
   w.good("tabx.txt").sizeLow = 42;
   w.scan();
@@ -202,7 +203,7 @@ TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
 }
 
 TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidNameError) {
-  World w;
+  FixWorld w;
   w.good("\u00A0\t");  // invalid characters only
   w.good("\u00A0.");   // cleaned to a dot, which a plain path drops
   w.good("...");
@@ -210,7 +211,7 @@ TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidName
   w.scan();
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(CallsOf(w.fs, {Op::Move}), 0) << "no rename was tried";
-  EXPECT_EQ(w.namesIn(""), (Names{u"\u00A0\t", u"\u00A0.", u"...", u" . "}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{u"\u00A0\t", u"\u00A0.", u"...", u" . "}));
   const std::string invalidName = w.errorText(err::kInvalidName);
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + invalidName);
   EXPECT_EQ(w.cell(1, Column::Notes), std::string(kBadCharsNote) + "  " + kEndsWithBlankOrDotNote + "  " + invalidName);
@@ -219,7 +220,7 @@ TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidName
 }
 
 TEST(FixCommand, NamesWithCharactersTheCodePageLacksAreReachedExactly) {
-  World w;
+  FixWorld w;
   w.broken("łódź.txt");
   w.broken("日\tx.txt");  // a tab, and a character the code page lacks: cleaned on its exact name
   w.scan();
@@ -230,11 +231,11 @@ TEST(FixCommand, NamesWithCharactersTheCodePageLacksAreReachedExactly) {
   // Unicode option is off, so nothing moves to a short name).
   EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
   EXPECT_EQ(w.at("łódź.txt")->lastWrite, kLater);
-  EXPECT_EQ(w.namesIn(""), (Names{W("łódź.txt"), W("日x.txt")}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{W("łódź.txt"), W("日x.txt")}));
 }
 
 TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
-  World w;
+  FixWorld w;
   w.good("日本.txt").shortName = u"6E2C~1.TXT";
   auto& noShort = w.broken("łódź.txt");  // no short name
   w.good("x日.txt").shortName = u"X6E2C~1.TXT";
@@ -261,19 +262,19 @@ TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
 }
 
 TEST(FixCommand, OnACaseFoldingVolumeOnlyTheNameBecomesCapitals) {
-  World w(kFolding);
+  FixWorld w(kFolding);
   w.good("ReadMe.txt");
   w.good("tab\tname.txt");  // cleaned, not made capitals
   auto& upper = w.broken("OLD.TXT");
   w.scan();
   EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2}));
-  EXPECT_EQ(w.namesIn(""), (Names{u"OLD.TXT", u"README.TXT", u"tabname.txt"}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{u"OLD.TXT", u"README.TXT", u"tabname.txt"}));
   EXPECT_EQ(w.fs.find(u"C:\\")->children.front()->name, u"Data") << "the folder part keeps its case";
   EXPECT_EQ(upper.lastWrite, kLater);
 }
 
 TEST(FixCommand, AFailedCapitalsRenameKeepsTheRowAndAddsNothing) {
-  World w(kFolding);
+  FixWorld w(kFolding);
   w.broken("ReadMe.txt");
   w.fs.failOn(Op::Move, u"", err::kAccessDenied);
   w.scan();
@@ -292,7 +293,7 @@ TEST(FixCommand, RowsBelowARenamedFolderFollowIt) {
     const char* renamed;
   };
   for (const Case& c : {Case{"bad\u00A0dir", "", false, "baddir"}, Case{"日本", "6E2C~1", true, "6E2C~1"}}) {
-    World w;
+    FixWorld w;
     w.folder(c.folder).shortName = W(c.shortName);
     w.broken(std::string(c.folder) + "\\inner.txt");
     w.broken(std::string(c.folder) + "\\deeper\\deep.txt");
@@ -313,7 +314,7 @@ TEST(FixCommand, RowsBelowARenamedFolderFollowIt) {
 }
 
 TEST(FixCommand, AFolderCleanedTogetherWithTheBrokenFilesBelowIt) {
-  World w;
+  FixWorld w;
   w.folder("nb\u00A0folder");
   w.broken("nb\u00A0folder\\a.txt");
   w.broken("nb\u00A0folder\\sub\\b.txt");
@@ -321,10 +322,10 @@ TEST(FixCommand, AFolderCleanedTogetherWithTheBrokenFilesBelowIt) {
   EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2}));
   EXPECT_EQ(w.at("nbfolder\\a.txt")->lastWrite, kLater);
   EXPECT_EQ(w.at("nbfolder\\sub\\b.txt")->lastWrite, kLater);
-  EXPECT_EQ(w.namesIn(""), Names{u"nbfolder"});
+  EXPECT_EQ(w.namesIn(""), WideNames{u"nbfolder"});
 }
 
-// Names that Windows' ordinary path handling does not open as themselves.
+// WideNames that Windows' ordinary path handling does not open as themselves.
 
 TEST(FixCommand, EveryRepairedNameIsOneWindowsOpens) {
   struct Case {
@@ -350,7 +351,7 @@ TEST(FixCommand, EveryRepairedNameIsOneWindowsOpens) {
       {"xCON.txt", ""},
       {"aux_.txt", ""},
   };
-  World w;
+  FixWorld w;
   std::vector<std::uint64_t> ids;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     auto& file = w.good(cases[i].before);
@@ -375,13 +376,13 @@ TEST(FixCommand, EveryRepairedNameIsOneWindowsOpens) {
     EXPECT_EQ(entry->id, ids[i]) << cases[i].before;
     EXPECT_EQ(entry->sizeLow, 100 + i) << cases[i].before;
   }
-  EXPECT_EQ(w.namesIn("dir"), (Names{u"a.txt", u"sub"}));
+  EXPECT_EQ(w.namesIn("dir"), (WideNames{u"a.txt", u"sub"}));
   EXPECT_EQ(w.at("dir\\a.txt")->lastWrite, kLater);
-  EXPECT_EQ(w.namesIn("dir\\sub"), Names{u"nul_"});
+  EXPECT_EQ(w.namesIn("dir\\sub"), WideNames{u"nul_"});
 }
 
 TEST(FixCommand, CapitalsAreMadeOpenableInTheSameRename) {
-  World w(kFolding);
+  FixWorld w(kFolding);
   w.good("con.txt");
   w.good("aux");
   w.good("abc.txt.");
@@ -389,7 +390,7 @@ TEST(FixCommand, CapitalsAreMadeOpenableInTheSameRename) {
   w.scan();
   EXPECT_EQ(w.fixAll(), (Indices{0, 1, 2, 3}));
   EXPECT_EQ(CallsOf(w.fs, {Op::Move}), 4) << "one rename a row";
-  EXPECT_EQ(w.namesIn(""), (Names{u"CON_.TXT", u"AUX_", u"ABC.TXT", u"nblpt1.x"}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{u"CON_.TXT", u"AUX_", u"ABC.TXT", u"nblpt1.x"}));
 }
 
 TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
@@ -407,7 +408,7 @@ TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
       {"nul", "NUL_", std::string(kBadCharsNote) + "  " + kDeviceNameNote, kFolding},
   };
   for (const Case& c : cases) {
-    World w(c.facts);
+    FixWorld w(c.facts);
     const std::uint64_t id = w.good(c.name).id;
     w.good(c.taken).sizeLow = 42;
     w.scan();
@@ -421,20 +422,20 @@ TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
 }
 
 TEST(FixCommand, AUnicodeNameEndingWithADotStillMovesToItsShortName) {
-  World w;
+  FixWorld w;
   w.good("日本.").shortName = u"6E2C~1";
   w.good("łódź.");  // no short name: the row stays, as any name without one
   w.scan(true);
   EXPECT_EQ(w.fixAll(), Indices{0});
-  EXPECT_EQ(w.namesIn(""), (Names{W("łódź."), u"6E2C~1"}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{W("łódź."), u"6E2C~1"}));
   ASSERT_EQ(w.table.size(), 1u);
   EXPECT_EQ(w.cell(0, Column::Notes), kEndsWithBlankOrDotNote) << "no short name to move to: nothing to note";
 
-  World off;
+  FixWorld off;
   off.good("日本.").shortName = u"6E2C~1";
   off.scan(false);
   EXPECT_EQ(off.fixAll(), Indices{0});
-  EXPECT_EQ(off.namesIn(""), Names{W("日本")});
+  EXPECT_EQ(off.namesIn(""), WideNames{W("日本")});
 }
 
 // The folders' own times.
@@ -485,7 +486,7 @@ void ExpectDatedAsBefore(const FakeFileSystem::Entry& folder, const char* what) 
 }
 
 TEST(FixCommand, AFolderKeepsItsTimesReadOnceAndSetBackOnceHoweverManyRenames) {
-  World w;
+  FixWorld w;
   DateFolder(w.fs.addFolder(u"C:\\Data"));
   w.good("a.");
   w.good("nul");
@@ -500,7 +501,7 @@ TEST(FixCommand, AFolderKeepsItsTimesReadOnceAndSetBackOnceHoweverManyRenames) {
   ASSERT_EQ(w.table.size(), 8u);
 
   EXPECT_EQ(w.fixAll().size(), 8u);
-  EXPECT_EQ(w.namesIn(""), (Names{u"fine.txt", u"quiet", u"a", u"nul_", u"bc.txt", u"sub"}));
+  EXPECT_EQ(w.namesIn(""), (WideNames{u"fine.txt", u"quiet", u"a", u"nul_", u"bc.txt", u"sub"}));
   ExpectDatedAsBefore(*w.fs.find(u"C:\\Data"), "the scanned folder");
   ExpectDatedAsBefore(*w.at("sub"), "a subfolder renamed itself, with renames in it");
   ExpectDatedAsBefore(*w.at("quiet"), "a folder without renames");
@@ -519,7 +520,7 @@ TEST(FixCommand, AFolderKeepsItsTimesReadOnceAndSetBackOnceHoweverManyRenames) {
 }
 
 TEST(FixCommand, AFolderGetsItsTimesBackWhenARenameInItFails) {
-  World w;
+  FixWorld w;
   DateFolder(w.fs.addFolder(u"C:\\Data"));
   w.good("abc.");
   w.good("abc");
@@ -541,14 +542,14 @@ TEST(FixCommand, AFolderGetsItsTimesBackWhenARenameInItFails) {
 
 TEST(FixCommand, AFolderWhoseTimesCannotBeKeptIsNoRowsFailure) {
   for (const Op op : {Op::OpenFolder, Op::GetTimes, Op::SetTimes}) {
-    World w;
+    FixWorld w;
     DateFolder(w.fs.addFolder(u"C:\\Data"));
     w.good("abc.");
     w.good("CON");
     w.fs.failOn(op, u"C:\\Data\\", err::kAccessDenied);
     w.scan();
     EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
-    EXPECT_EQ(w.namesIn(""), (Names{u"abc", u"CON_"}));
+    EXPECT_EQ(w.namesIn(""), (WideNames{u"abc", u"CON_"}));
     // Dated by the renames, as the system dates a folder: the clock's time.
     EXPECT_EQ(w.fs.find(u"C:\\Data")->lastWrite, MakeFileTime(2026, 12, 15, 10));
     const FolderTimeCalls calls = CallsOn(w.fs, u"C:\\Data\\");

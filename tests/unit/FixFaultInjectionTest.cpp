@@ -15,6 +15,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TestStamps.h"
 
 namespace kestrin {
 namespace {
@@ -25,8 +26,8 @@ using testing::MakeFileTime;
 using testing::W;
 using Op = FakeFileSystem::Op;
 
-const FileTime k2099 = MakeFileTime(2099, 1, 1);
-const FileTime k1975 = MakeFileTime(1975, 1, 1);
+using testing::k1975;
+using testing::k2099;
 
 void CollectIds(const FakeFileSystem::Entry& entry, std::multiset<std::uint64_t>& ids) {
   for (const auto& child : entry.children) {

@@ -17,6 +17,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
 namespace kestrin {
@@ -30,9 +31,9 @@ using testing::W;
 using Kind = JournalChange::Kind;
 using Result = JournalChange::Result;
 
-const FileTime k2099 = MakeFileTime(2099, 1, 1);
-const FileTime kGood = MakeFileTime(2008, 1, 1, 12);
-const WideString kJournal = u"D:\\journal.txt";
+using testing::k2099;
+using testing::kGood;
+using testing::kJournal;
 
 TEST(JournalField, KeepsEveryNameExactlyAndOnOneLine) {
   const WideString lone = WideString(u"a") + char16_t{0xD800} + u"b";

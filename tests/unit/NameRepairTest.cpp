@@ -6,6 +6,7 @@
 #include "repair/NameRepair.h"
 #include "repair/ShortNameMove.h"
 #include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/TestStamps.h"
 
 namespace kestrin {
 namespace {
@@ -14,8 +15,8 @@ using testing::FakeFileSystem;
 using testing::W;
 using Op = FakeFileSystem::Op;
 
-constexpr VolumeFacts kPreserving{255, kCasePreservedNames};
-constexpr VolumeFacts kFolding{255, 0};
+using testing::kFolding;
+using testing::kPreserving;
 
 TEST(ChooseNameRepair, TheFirstThatAppliesIsTheOnlyOne) {
   struct Case {

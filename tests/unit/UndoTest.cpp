@@ -15,6 +15,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
 namespace kestrin {
@@ -27,10 +28,10 @@ using testing::MakeFileTime;
 using testing::TreeSnapshot;
 using testing::W;
 
-const FileTime k2099 = MakeFileTime(2099, 1, 1);
-const FileTime k1975 = MakeFileTime(1975, 1, 1);
-const FileTime kGood = MakeFileTime(2008, 1, 1, 12);
-const WideString kJournal = u"D:\\journal.txt";
+using testing::k1975;
+using testing::k2099;
+using testing::kGood;
+using testing::kJournal;
 const WideString kData = u"C:\\Data";
 
 // A tree with one change of every kind, scanned, fixed with a journal, and undone.

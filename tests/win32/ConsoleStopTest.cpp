@@ -151,7 +151,7 @@ std::set<std::string> FilesStillBroken(const std::wstring& tree) {
   return names;
 }
 
-class ConsoleStop : public testing::Test {
+class ConsoleStop : public ::testing::Test {
  protected:
   void SetUp() override {
     DWORD mode = 0;

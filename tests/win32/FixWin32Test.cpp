@@ -21,11 +21,12 @@
 #include "repair/FixCommand.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
+#include "tests/shared/WideText.h"
 
 namespace kestrin {
 namespace {
 
-WideString Wide(const std::wstring& text) { return WideString(text.begin(), text.end()); }
+using testing::Wide;
 std::wstring Native(const WideString& text) { return std::wstring(text.begin(), text.end()); }
 
 // A folder of the fix fixture, as a Windows path ending in a backslash.

@@ -12,11 +12,12 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Handle.h"
 #include "scan/FolderScan.h"
+#include "tests/shared/WideText.h"
 
 namespace kestrin {
 namespace {
 
-WideString Wide(const std::wstring& text) { return WideString(text.begin(), text.end()); }
+using testing::Wide;
 
 // The fixture tree made on the Linux side (tests/win32/make-fixture.sh), as a Windows path
 // ending in a backslash.

@@ -8,21 +8,6 @@
 namespace kestrin::e2e {
 namespace {
 
-struct DialogSearch {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CheckTopLevel(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<DialogSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
 std::wstring WithoutAmpersand(std::wstring text) {
   std::wstring plain;
   for (wchar_t c : text) {
@@ -58,11 +43,7 @@ void MessageDialog::Press(const std::wstring& buttonText) const {
   throw std::runtime_error("the box has no button " + Narrow(buttonText));
 }
 
-std::vector<HWND> DialogsOf(DWORD processId) {
-  DialogSearch search{processId, {}};
-  EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+std::vector<HWND> DialogsOf(DWORD processId) { return TopLevelWindowsOf(processId, L"#32770"); }
 
 MessageDialog ReadDialog(HWND dialog) {
   MessageDialog result;

@@ -8,28 +8,11 @@ namespace {
 // MN_GETHMENU: the menu that a popup menu window shows.
 constexpr UINT kGetMenuOfWindow = 0x01E1;
 
-struct PopupSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK CheckTopLevel(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<PopupSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == L"#32768") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 HWND OpenPopupOf(DWORD processId) {
-  PopupSearch search{processId, nullptr};
-  EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  const std::vector<HWND> popups = TopLevelWindowsOf(processId, L"#32768");
+  return popups.empty() ? nullptr : popups.front();
 }
 
 std::optional<std::vector<ProbedMenuItem>> WaitForPopup(DWORD processId, InProcessProbe& probe, Millis timeout) {

@@ -9,23 +9,6 @@
 namespace kestrin::e2e {
 namespace {
 
-struct MainWindowSearch {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK CheckTopLevel(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<MainWindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Under load (a build running beside the tests), Wine's CreateProcessW has failed now and then with
 // ERROR_INTERNAL_ERROR (1359) within milliseconds, while the same call succeeds a moment later:
 // Wine gives that error when the new process ends before its start-up is done, which is Wine's
@@ -61,17 +44,18 @@ Program::Program(const std::wstring& executable, const wchar_t* mainClass) {
   processId_ = info.dwProcessId;
 
   WaitForInputIdle(process_.get(), static_cast<DWORD>(kPatience.count()));
-  MainWindowSearch search{processId_, mainClass, nullptr};
+  HWND found = nullptr;
   const bool shown = WaitFor([&] {
     if (HasEnded()) return true;
-    EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
+    const std::vector<HWND> windows = TopLevelWindowsOf(processId_, mainClass);
+    if (!windows.empty()) found = windows.front();
+    return found != nullptr;
   });
-  if (!shown || search.found == nullptr) {
+  if (!shown || found == nullptr) {
     throw std::runtime_error("the program showed no window of class " + Narrow(mainClass) +
                              (HasEnded() ? " and ended with code " + std::to_string(ExitCode()) : ""));
   }
-  main_ = search.found;
+  main_ = found;
   // A window is visible from ShowWindow on, which start-up may call before its message loop runs;
   // the first message answered shows that the loop runs and the window takes input.
   SendOrThrow(main_, WM_NULL);

@@ -8,7 +8,7 @@ namespace kestrin::e2e {
 namespace {
 
 // Longer than the commands' pump interval of 50 ms, as the tick count measures it.
-constexpr DWORD kHoldMs = 300;
+constexpr DWORD kHoldMs = 100;
 // The most a released thread runs: it pumps at its next entry, and then the hold comes back before
 // it has gone a pump interval further. An entry that takes longer goes on at the next release.
 constexpr UINT kRunMs = 10;

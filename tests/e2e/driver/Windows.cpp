@@ -82,6 +82,26 @@ std::vector<HWND> DescendantsOf(HWND parent) {
   return descendants;
 }
 
+std::vector<HWND> TopLevelWindowsOf(DWORD processId, const std::wstring& className) {
+  struct Search {
+    DWORD processId;
+    const std::wstring& className;
+    std::vector<HWND> found;
+  } search{processId, className, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& state = *reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == state.processId && IsWindowVisible(window) && ClassOf(window) == state.className) {
+          state.found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND FocusOfThreadOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;

@@ -38,6 +38,10 @@ std::vector<HWND> ChildrenOf(HWND parent);
 // Every descendant window, depth first.
 std::vector<HWND> DescendantsOf(HWND parent);
 
+// The visible top-level windows of the process whose window class is `className`, in the window
+// manager's order.
+std::vector<HWND> TopLevelWindowsOf(DWORD processId, const std::wstring& className);
+
 // The window that has the keyboard focus in the thread that owns `window`.
 HWND FocusOfThreadOf(HWND window);
 
