@@ -3,32 +3,10 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::shell {
 
-class MenuHandle {
- public:
-  MenuHandle() = default;
-  explicit MenuHandle(HMENU menu) : menu_(menu) {}
-  MenuHandle(const MenuHandle&) = delete;
-  MenuHandle& operator=(const MenuHandle&) = delete;
-  MenuHandle(MenuHandle&& other) noexcept : menu_(std::exchange(other.menu_, nullptr)) {}
-  MenuHandle& operator=(MenuHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.menu_, nullptr));
-    return *this;
-  }
-  ~MenuHandle() { reset(); }
-
-  HMENU get() const { return menu_; }
-  explicit operator bool() const { return menu_ != nullptr; }
-  void reset(HMENU menu = nullptr) {
-    if (menu_) DestroyMenu(menu_);
-    menu_ = menu;
-  }
-
- private:
-  HMENU menu_ = nullptr;
-};
+using MenuHandle = win32::UniqueObject<HMENU, win32::detail::Null<HMENU>, DestroyMenu>;
 
 }  // namespace kestrin::shell

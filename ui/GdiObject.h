@@ -3,33 +3,12 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::ui {
 
 template <class T>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(T object) : object_(object) {}
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.object_, nullptr));
-    return *this;
-  }
-  ~GdiObject() { reset(); }
-
-  T get() const { return object_; }
-  void reset(T object = nullptr) {
-    if (object_) DeleteObject(object_);
-    object_ = object;
-  }
-
- private:
-  T object_ = nullptr;
-};
+using GdiObject = win32::UniqueObject<T, win32::detail::Null<T>, DeleteObject>;
 
 using Font = GdiObject<HFONT>;
 using Brush = GdiObject<HBRUSH>;

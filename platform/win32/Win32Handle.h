@@ -1,4 +1,5 @@
-// Owners of kernel handles: each closes its handle once, on every way out.
+// Owners of kernel handles and other system objects: each releases its object once, on every way
+// out.
 #pragma once
 
 #include <windows.h>
@@ -7,44 +8,48 @@
 
 namespace kestrin::win32 {
 
-// A kernel handle whose "none" value is `Invalid` (INVALID_HANDLE_VALUE for files, null for most
-// other objects).
-template <HANDLE (*Invalid)(), BOOL(WINAPI* Close)(HANDLE)>
-class BasicHandle {
+// The one shape of every owner of a system object (kernel handle, GDI object, menu): move-only,
+// and it releases its object once, on every way out. `None` gives the object's "none" value
+// (INVALID_HANDLE_VALUE for files, null for most others); `Release` is the call that frees it.
+template <class T, T (*None)(), auto Release>
+class UniqueObject {
  public:
-  BasicHandle() = default;
-  explicit BasicHandle(HANDLE handle) : handle_(handle) {}
-  BasicHandle(const BasicHandle&) = delete;
-  BasicHandle& operator=(const BasicHandle&) = delete;
-  BasicHandle(BasicHandle&& other) noexcept : handle_(std::exchange(other.handle_, Invalid())) {}
-  BasicHandle& operator=(BasicHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, Invalid()));
+  UniqueObject() = default;
+  explicit UniqueObject(T object) : object_(object) {}
+  UniqueObject(const UniqueObject&) = delete;
+  UniqueObject& operator=(const UniqueObject&) = delete;
+  UniqueObject(UniqueObject&& other) noexcept : object_(std::exchange(other.object_, None())) {}
+  UniqueObject& operator=(UniqueObject&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.object_, None()));
     return *this;
   }
-  ~BasicHandle() { reset(); }
+  ~UniqueObject() { reset(); }
 
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != Invalid(); }
-  void reset(HANDLE handle = Invalid()) {
-    if (handle_ != Invalid()) Close(handle_);
-    handle_ = handle;
+  T get() const { return object_; }
+  explicit operator bool() const { return object_ != None(); }
+  void reset(T object = None()) {
+    if (object_ != None()) Release(object_);
+    object_ = object;
   }
 
  private:
-  HANDLE handle_ = Invalid();
+  T object_ = None();
 };
 
 namespace detail {
 inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
-inline HANDLE NullHandle() { return nullptr; }
+template <class T>
+T Null() {
+  return nullptr;
+}
 }  // namespace detail
 
 // CreateFile's handles: INVALID_HANDLE_VALUE for none.
-using FileHandle = BasicHandle<detail::InvalidHandleValue, CloseHandle>;
+using FileHandle = UniqueObject<HANDLE, detail::InvalidHandleValue, CloseHandle>;
 // FindFirstFile's handles.
-using FindHandle = BasicHandle<detail::InvalidHandleValue, FindClose>;
+using FindHandle = UniqueObject<HANDLE, detail::InvalidHandleValue, FindClose>;
 // Handles whose none value is null (processes, events, threads).
-using ObjectHandle = BasicHandle<detail::NullHandle, CloseHandle>;
+using ObjectHandle = UniqueObject<HANDLE, detail::Null<HANDLE>, CloseHandle>;
 
 // The UTF-16 of our WideString as the W calls take it. char16_t and wchar_t are both 16 bits wide
 // on Windows; the call only reads the units.

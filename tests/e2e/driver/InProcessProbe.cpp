@@ -2,9 +2,12 @@
 
 #include <psapi.h>
 
+#include <condition_variable>
 #include <cwchar>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "driver/RemoteBuffer.h"
 #include "driver/Text.h"
@@ -15,10 +18,47 @@
 namespace kestrin::e2e {
 namespace {
 
+// CreateRemoteThread, given up after the test's patience. Wine starts the thread through the
+// program's own process, and the call has been seen to block for good while the program showed a
+// message box: made on a thread of its own, such a hang fails one check instead of holding the
+// whole suite until its timeout. A call given up on closes its thread's handle when it returns.
+win32::ObjectHandle CreateRemoteThreadInTime(HANDLE process, LPTHREAD_START_ROUTINE start, void* param) {
+  struct Call {
+    std::mutex lock;
+    std::condition_variable returned;
+    bool done = false;
+    bool abandoned = false;
+    HANDLE thread = nullptr;
+    DWORD error = 0;
+  };
+  auto call = std::make_shared<Call>();
+  std::thread([call, process, start, param] {
+    const HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, param, 0, nullptr);
+    const DWORD error = GetLastError();
+    const std::lock_guard<std::mutex> hold(call->lock);
+    if (call->abandoned) {
+      if (thread != nullptr) CloseHandle(thread);
+      return;
+    }
+    call->thread = thread;
+    call->error = error;
+    call->done = true;
+    call->returned.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> hold(call->lock);
+  if (!call->returned.wait_for(hold, kPatience, [&] { return call->done; })) {
+    call->abandoned = true;
+    throw std::runtime_error("CreateRemoteThread did not return in time");
+  }
+  if (call->thread == nullptr) {
+    throw std::runtime_error("CreateRemoteThread failed, error " + std::to_string(call->error));
+  }
+  return win32::ObjectHandle(call->thread);
+}
+
 // Runs `start(param)` on a new thread of the process and waits for it to end.
 void RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* param) {
-  win32::ObjectHandle thread(CreateRemoteThread(process, nullptr, 0, start, param, 0, nullptr));
-  if (!thread) throw std::runtime_error("CreateRemoteThread failed, error " + std::to_string(GetLastError()));
+  const win32::ObjectHandle thread = CreateRemoteThreadInTime(process, start, param);
   if (WaitForSingleObject(thread.get(), static_cast<DWORD>(kPatience.count())) != WAIT_OBJECT_0) {
     throw std::runtime_error("the probe thread did not end in time");
   }
