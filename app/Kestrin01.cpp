@@ -76,8 +76,6 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void scanStarted(const WideString& root) override {
-    costs_ = {};
-    const Timed timed(costs_.start);
     form_.lbFolder.setText(L"");
     busy_.start();
     root_ = ToWide(root);
@@ -113,13 +111,9 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // repaint of the list's frame (both scroll bars, twice, under Wine): then the count follows once
   // a second.
   void pump() override {
-    {
-      const Timed timed(costs_.rowCount);
-      if (!form_.lvFiles.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
-    }
+    if (!form_.lvFiles.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
     // The messages paint a label held back since the last frame.
     if (labelBehind_) setFolderText();
-    const Timed timed(costs_.pump);
     ui::Application::current().processMessagesFor(kPumpSliceMs);
     labelBehind_ = false;
   }
@@ -128,7 +122,6 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
 
   void finish() {
     if (!busy_.active()) return;
-    const Timed timed(costs_.finish);
     showRows();
     busy_.finish();
   }
@@ -145,16 +138,12 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     if (!labelCadence_.due()) return;
     labelCadence_.show([this] {
       setFolderText();
-      const Timed timed(costs_.labelPaint);
       form_.lbFolder.paintNow();
     });
     labelBehind_ = false;
   }
 
-  void setFolderText() {
-    const Timed timed(costs_.labelText);
-    form_.lbFolder.setText(folderShown_);
-  }
+  void setFolderText() { form_.lbFolder.setText(folderShown_); }
 
   // When a piece of progress may be shown again: no sooner than its interval after the last time,
   // nor than ten times what showing it takes, up to four intervals. On a busy machine every call to
@@ -186,28 +175,10 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     DWORD last_ = GetTickCount() - intervalMs_;
   };
 
-  // Adds the time from its making to its end to one share of the scan's costs.
-  class Timed {
-   public:
-    explicit Timed(ScanWindowCosts::Share& share) : share_(share), start_(Clock::now()) {}
-    Timed(const Timed&) = delete;
-    Timed& operator=(const Timed&) = delete;
-    ~Timed() {
-      ++share_.calls;
-      share_.seconds += std::chrono::duration<double>(Clock::now() - start_).count();
-    }
-
-   private:
-    using Clock = std::chrono::steady_clock;
-    ScanWindowCosts::Share& share_;
-    Clock::time_point start_;
-  };
-
   // Also when the count is the same: the first count after the list was emptied shows it anew.
   void showRows() { form_.lvFiles.setRowCount(form_.table_.size()); }
 
   TfrmKestrin& form_;
-  ScanWindowCosts& costs_ = form_.scanCosts_;
   std::wstring root_;
   std::wstring folderShown_;  // the folder being read, as the label shows it
   CommandBusy busy_;
@@ -348,7 +319,8 @@ void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
   lastScanFolder_ = folder;
   lastScanOptions_ = options;
   ScanProgress progress(*this);
-  const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, progress);
+  const std::unique_ptr<ScanObserver> wrapped = wrapScanObserver ? wrapScanObserver(progress) : nullptr;
+  const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, wrapped ? *wrapped : progress);
   if (outcome == ScanOutcome::InvalidFolder) {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;

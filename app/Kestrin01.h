@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,20 +22,6 @@
 #include "ui/StandardControls.h"
 
 namespace kestrin {
-
-// What the window's own part of the last scan cost, by kind of work: how often and how long.
-struct ScanWindowCosts {
-  struct Share {
-    std::uint32_t calls = 0;
-    double seconds = 0;
-  };
-  Share start;       // lock, busy panel shown, list emptied
-  Share labelText;   // the folder label given the folder being read
-  Share labelPaint;  // the folder label painted at once
-  Share rowCount;    // the list told its row count, and asked whether its page is full
-  Share pump;        // pending messages handled, with the paints they ask for
-  Share finish;      // the last rows shown, panel hidden, controls unlocked
-};
 
 class TfrmKestrin : public ui::Form {
  public:
@@ -85,9 +72,12 @@ class TfrmKestrin : public ui::Form {
   // showing what is left. Apart from its box for the benchmark, which times it without a person.
   void deleteSelectedFiles();
 
+  // For measuring: given the scan's own observer, an observer that passes every call on to it (and
+  // times them); the scan then reports to that one. Nothing in the program sets it.
+  std::function<std::unique_ptr<ScanObserver>(ScanObserver& window)> wrapScanObserver;
+
   // The rows of the list, for measuring.
   const ResultTable& results() const { return table_; }
-  const ScanWindowCosts& lastScanCosts() const { return scanCosts_; }
   // The order the list shows the rows in.
   const RowOrder& rowOrder() const { return order_; }
 
@@ -135,7 +125,6 @@ class TfrmKestrin : public ui::Form {
   // the command routing starts no command.
   bool scanning_ = false;
   bool stopRequested_ = false;  // Cancel or Esc during the command that runs
-  ScanWindowCosts scanCosts_;
 };
 
 }  // namespace kestrin

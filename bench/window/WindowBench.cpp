@@ -22,6 +22,7 @@
 #include "CountingHeap.h"
 #include "PaintWatch.h"
 #include "ScreenWatch.h"
+#include "TimedScanObserver.h"
 #include "app/Kestrin01.h"
 #include "app/WideText.h"
 #include "bench/AnswerTimer.h"
@@ -34,9 +35,10 @@
 namespace {
 
 using namespace kestrin::bench;
-using kestrin::ScanWindowCosts;
 using kestrin::TfrmKestrin;
 using kestrin::bench::PaintWatch;
+using kestrin::bench::ScanWindowCosts;
+using kestrin::bench::TimedScanObserver;
 
 std::size_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -66,22 +68,20 @@ WindowRound WatchedWindowScan(TfrmKestrin& form, PaintWatch& watch, const std::w
   form.tbFolder.setText(root);
   watch.clear();
   WindowRound round;
+  form.wrapScanObserver = [&round](kestrin::ScanObserver& window) {
+    return std::make_unique<TimedScanObserver>(window, round.costs);
+  };
   AnswerTimer answers(form.handle());
   round.start = Clock::now();
   SendMessageW(form.btnScan.handle(), BM_CLICK, 0, 0);
   round.end = Clock::now();
   round.longestAnswerMs = answers.stop();
   round.seconds = SecondsBetween(round.start, round.end);
-  round.costs = form.lastScanCosts();
+  form.wrapScanObserver = nullptr;
   round.watched = watch.seen();
   // Work put off until the window next handles its messages would not show in the time above.
   round.paintsLeft = Seconds([] { kestrin::ui::Application::current().processMessages(); });
   return round;
-}
-
-double OwnSeconds(const ScanWindowCosts& costs) {
-  return costs.start.seconds + costs.labelText.seconds + costs.labelPaint.seconds + costs.rowCount.seconds +
-         costs.pump.seconds + costs.finish.seconds;
 }
 
 // The scan core with an observer that does nothing. Like the window, it keeps one file system
@@ -130,19 +130,16 @@ std::function<std::pair<double, double>(const WindowRound&)> Seen(PaintWatch::Ta
 void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<double>& coreTimes) {
   std::printf("where the window's own time goes (median of the rounds):\n");
   PrintShare(rounds, "lock, busy panel shown, list emptied", Part(&ScanWindowCosts::start));
-  PrintShare(rounds, "folder label: text set", Part(&ScanWindowCosts::labelText));
-  PrintShare(rounds, "folder label: painted at once", Part(&ScanWindowCosts::labelPaint));
-  PrintShare(rounds, "row count given to the list", Part(&ScanWindowCosts::rowCount));
-  PrintShare(rounds, "message pumps", Part(&ScanWindowCosts::pump));
-  PrintShare(rounds, "unlock, panel hidden, last rows given", Part(&ScanWindowCosts::finish));
-  PrintShare(rounds, "all of the above", [](const WindowRound& round) {
-    return std::pair{0.0, OwnSeconds(round.costs)};
-  });
+  PrintShare(rounds, "folder label: text set and painted", Part(&ScanWindowCosts::folderLabel));
+  PrintShare(rounds, "pumps: row count, messages and their paints", Part(&ScanWindowCosts::pump));
+  PrintShare(rounds, "rows and folders noted, stop asked", Part(&ScanWindowCosts::other));
+  PrintShare(rounds, "all of the above", [](const WindowRound& round) { return std::pair{0.0, round.costs.total()}; });
   std::vector<double> rest;
   for (std::size_t i = 0; i < rounds.size(); ++i) {
-    rest.push_back(rounds[i].seconds - coreTimes[i] - OwnSeconds(rounds[i].costs));
+    rest.push_back(rounds[i].seconds - coreTimes[i] - rounds[i].costs.total());
   }
-  std::printf("  %-52s %7.1f ms\n", "the rest: window - core alone - all of the above", Median(rest) * 1000);
+  std::printf("  %-52s %7.1f ms\n", "the rest: window - core alone - all of the above (unlock among it)",
+              Median(rest) * 1000);
   std::printf("the same scans seen from the controls (inside the shares above):\n");
   PrintShare(rounds, "folder label: WM_SETTEXT", Seen(&PaintWatch::Seen::labelTexts));
   PrintShare(rounds, "folder label: WM_PAINT", Seen(&PaintWatch::Seen::labelPaints));
@@ -226,7 +223,7 @@ int wmain(int argc, wchar_t** argv) {
       coreTimes.push_back(coreTime);
       ratios.push_back(window.seconds / coreTime);
       std::printf("run %d: window %.3f s, core %.3f s, ratio %.3f; the window's own calls %.1f ms\n", run + 1,
-                  window.seconds, coreTime, window.seconds / coreTime, OwnSeconds(window.costs) * 1000);
+                  window.seconds, coreTime, window.seconds / coreTime, window.costs.total() * 1000);
     }
 
     std::printf("tree: %d folders x %d files; rows listed: window %zu (list shows %zu), core %zu\n", shape.folders,
