@@ -1,5 +1,7 @@
 #include "lib/Csv.h"
 
+#include "lib/CharacterUnits.h"
+
 namespace kestrin {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -23,15 +25,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string ToUtf8(WideView text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t units = CharacterUnits(text, i);
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (units == 2) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
+      cp = 0xFFFD;  // unpaired
     }
     AppendUtf8(out, cp);
+    i += units;
   }
   return out;
 }
