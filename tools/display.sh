@@ -6,17 +6,22 @@ KESTRIN_XVFB_PID=""
 
 kestrin_display_start() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the file given: no race with other
+  # displays, and none with a number that a display left behind still holds.
+  local number_file number _
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   KESTRIN_XVFB_PID=$!
-  export DISPLAY=":$n"
-  local _
-  for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$number_file" ] && break; sleep 0.1; done
+  number=$(head -n1 "$number_file")
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    echo "The virtual display did not start within 30 s." >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
   if ! xdpyinfo >/dev/null 2>&1; then
-    echo "The virtual display $DISPLAY did not answer within 30 s." >&2
+    echo "The virtual display $DISPLAY does not answer." >&2
     return 1
   fi
   echo "Started a virtual display (Xvfb) as $DISPLAY."
