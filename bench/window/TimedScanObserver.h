@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "scan/FolderScan.h"
@@ -18,7 +19,7 @@ struct ScanWindowCosts {
   Share start;        // lock, busy panel shown, list emptied
   Share folderLabel;  // the folder label given the folder being read, and painted
   Share pump;         // row count given to the list, pending messages handled with their paints
-  Share other;        // rows noted, folders not read, stop asked
+  Share other;        // folders listed or not read, stop asked, any other call
 
   double total() const { return start.seconds + folderLabel.seconds + pump.seconds + other.seconds; }
 };
@@ -46,6 +47,12 @@ class TimedScanObserver final : public ScanObserver {
   }
   void pump() override {
     timed(costs_.pump, [&] { window_.pump(); });
+  }
+  void stillWorking() override {
+    timed(costs_.other, [&] { window_.stillWorking(); });
+  }
+  void entryDone(std::size_t done, std::size_t total) override {
+    timed(costs_.other, [&] { window_.entryDone(done, total); });
   }
   bool stopRequested() override {
     bool stop = false;
