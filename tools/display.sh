@@ -1,6 +1,6 @@
 # Sourced: an X display for the window. Uses $DISPLAY when one answers; otherwise starts Xvfb on a
-# free display number and says so.
-#   . tools/display.sh && kestrin_display_start ... kestrin_display_stop
+# free display number (with a screen of SIZE, 1280x1024x24 unless given) and says so.
+#   . tools/display.sh && kestrin_display_start [SIZE] ... kestrin_display_stop
 
 KESTRIN_XVFB_PID=""
 
@@ -10,7 +10,7 @@ kestrin_display_start() {
   # displays, and none with a number that a display left behind still holds.
   local number_file number _
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   KESTRIN_XVFB_PID=$!
   for _ in $(seq 300); do [ -s "$number_file" ] && break; sleep 0.1; done
   number=$(head -n1 "$number_file")

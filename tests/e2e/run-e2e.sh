@@ -18,29 +18,16 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No installer prompts, and no debugger waiting for ever after a crash.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
-xvfb_pid=""
+. "$(dirname "$0")/../../tools/display.sh"
 cleanup() {
   WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  kestrin_display_stop
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 300); do [ -s "$number_file" ] && break; sleep 0.1; done
-  number=$(head -n1 "$number_file")
-  rm -f "$number_file"
-  if [ -z "$number" ]; then
-    echo "The virtual display did not start within 30 s." >&2
-    exit 1
-  fi
-  export DISPLAY=":$number"
-  echo "Started a virtual display (Xvfb) as $DISPLAY."
-fi
+kestrin_display_start 1600x1200x24
 
 # A prefix copied before Wine last updated the project's prefix is made again: Wine would update
 # it in place, through the hard links.

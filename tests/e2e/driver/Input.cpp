@@ -90,20 +90,12 @@ void MoveMouseTo(HWND window, POINT client) {
 
 void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD> modifiers) {
   BringToFront(GetAncestor(window, GA_ROOT));
-  POINT screen = client;
-  ClientToScreen(window, &screen);
-
   // The pointer moves first, and the program handles its arrival before any key is pressed: Wine
   // moves the display's pointer along, and when it enters a window the display reports its own
   // (empty) keyboard state, which would take back a modifier key pressed just before.
-  std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE, screen)};
-  Send(move);
-  const bool arrived = WaitFor([&] {
-    POINT at{};
-    return GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
-  });
-  if (!arrived) throw std::runtime_error("the pointer does not reach the point to click");
-  CatchUpWithDisplay(window);
+  MoveMouseTo(window, client);
+  POINT screen = client;
+  ClientToScreen(window, &screen);
 
   const bool left = button == VK_LBUTTON;
   std::vector<INPUT> inputs;
