@@ -125,33 +125,9 @@ std::optional<WideString> JournalText(std::string_view field) {
       continue;
     }
     // UTF-8 in its shortest form only, with no surrogate coded in it.
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if ((byte & 0xE0) == 0xC0) {
-      extra = 1, cp = byte & 0x1F, least = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-      extra = 2, cp = byte & 0x0F, least = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-      extra = 3, cp = byte & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= field.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(field[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      cp = cp << 6 | (next & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || IsSurrogate(cp)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
+    const std::optional<char32_t> cp = NextUtf8(field, i);
+    if (!cp) return std::nullopt;
+    AppendUtf16(out, *cp);
   }
   return out;
 }

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "lib/Csv.h"
+
 namespace kestrin {
 void PrintTo(const FileTime& time, std::ostream* out) {
   SystemTime st;
@@ -89,32 +91,9 @@ FileTime MakeFileTime(int year, int month, int day, int hour, int minute, int se
 WideString W(std::string_view utf8) {
   WideString out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    int extra;
-    if (c < 0x80) {
-      cp = c;
-      extra = 0;
-    } else if (c < 0xE0) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if (c < 0xF0) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else {
-      cp = c & 0x07;
-      extra = 3;
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    const std::optional<char32_t> cp = NextUtf8(utf8, i);
+    if (!cp) throw std::invalid_argument("W: the text is not UTF-8");
+    AppendUtf16(out, *cp);
   }
   return out;
 }
