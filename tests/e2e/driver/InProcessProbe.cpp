@@ -19,9 +19,10 @@ namespace kestrin::e2e {
 namespace {
 
 // CreateRemoteThread, given up after the test's patience. Wine starts the thread through the
-// program's own process, and the call has been seen to block for good while the program showed a
-// message box: made on a thread of its own, such a hang fails one check instead of holding the
-// whole suite until its timeout. A call given up on closes its thread's handle when it returns.
+// program's own process, and the call has been seen to block for good (with a message box on
+// screen, and at the window's start), every later call for that program too: made on a thread of
+// its own, such a hang fails one check instead of holding the whole suite until its timeout. A
+// call given up on closes its thread's handle if it ever returns.
 win32::ObjectHandle CreateRemoteThreadInTime(HANDLE process, LPTHREAD_START_ROUTINE start, void* param) {
   struct Call {
     std::mutex lock;
