@@ -17,9 +17,9 @@ struct ScanWindowCosts {
     double seconds = 0;
   };
   Share start;        // lock, busy panel shown, list emptied
-  Share folderLabel;  // the folder label given the folder being read, and painted
+  Share folderLabel;  // the folder label given the folder that begins, and painted
   Share pump;         // row count given to the list, pending messages handled with their paints
-  Share other;        // folders listed or not read, stop asked, any other call
+  Share other;        // folders listed or not read, any other call but rows and stops
 
   double total() const { return start.seconds + folderLabel.seconds + pump.seconds + other.seconds; }
 };
@@ -38,10 +38,10 @@ class TimedScanObserver final : public ScanObserver {
   void folderNotRead(const WideString& path, std::uint32_t error) override {
     timed(costs_.other, [&] { window_.folderNotRead(path, error); });
   }
-  // Shows a folder label held back since the last folder, too.
-  void rowAdded(std::size_t index) override {
-    timed(costs_.folderLabel, [&] { window_.rowAdded(index); });
-  }
+  // Passed on untimed, as stopRequested() is: they come for every entry, and two clock readings
+  // an entry would weigh on the window's side of the comparison. The label that a row shows now
+  // and then is counted from the label's own messages (PaintWatch).
+  void rowAdded(std::size_t index) override { window_.rowAdded(index); }
   void folderListed() override {
     timed(costs_.other, [&] { window_.folderListed(); });
   }
@@ -54,11 +54,7 @@ class TimedScanObserver final : public ScanObserver {
   void entryDone(std::size_t done, std::size_t total) override {
     timed(costs_.other, [&] { window_.entryDone(done, total); });
   }
-  bool stopRequested() override {
-    bool stop = false;
-    timed(costs_.other, [&] { stop = window_.stopRequested(); });
-    return stop;
-  }
+  bool stopRequested() override { return window_.stopRequested(); }
 
  private:
   template <class Call>

@@ -130,9 +130,9 @@ std::function<std::pair<double, double>(const WindowRound&)> Seen(PaintWatch::Ta
 void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<double>& coreTimes) {
   std::printf("where the window's own time goes (median of the rounds):\n");
   PrintShare(rounds, "lock, busy panel shown, list emptied", Part(&ScanWindowCosts::start));
-  PrintShare(rounds, "folder label, as folders begin and rows come", Part(&ScanWindowCosts::folderLabel));
+  PrintShare(rounds, "folder label, as folders begin", Part(&ScanWindowCosts::folderLabel));
   PrintShare(rounds, "pumps: row count, messages and their paints", Part(&ScanWindowCosts::pump));
-  PrintShare(rounds, "folders listed or not read, stop asked", Part(&ScanWindowCosts::other));
+  PrintShare(rounds, "folders listed or not read", Part(&ScanWindowCosts::other));
   PrintShare(rounds, "all of the above", [](const WindowRound& round) { return std::pair{0.0, round.costs.total()}; });
   std::vector<double> rest;
   for (std::size_t i = 0; i < rounds.size(); ++i) {
