@@ -22,13 +22,15 @@ class CellTips {
   void attach(HWND list, TextOf textOf);
 
  private:
-  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                   DWORD_PTR self) noexcept;
+  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  // Gives the list its own procedure back.
+  void detach();
   // The mouse is at `at` in the list's client area: a new cell closes the tip it had.
   void mouseAt(POINT at);
 
   HWND list_ = nullptr;
   HWND tip_ = nullptr;
+  WNDPROC listProc_ = nullptr;  // the list's own procedure, which this one passes every message on to
   TextOf textOf_;
   int row_ = -1;
   int column_ = -1;

@@ -11,9 +11,9 @@ namespace kestrin::ui {
 
 namespace {
 
-// How many selected rows are read between two calls of the caller's `between`: at the 0.14 ms a
-// row measured under load, about 35 ms, within a pump interval; few enough calls that a window
-// held in slow motion by a test still reads hundreds of rows each time it runs.
+// How many selected rows are read between two calls of the caller's `between`: a few milliseconds
+// of reading, well within a pump interval, however the selection falls; few enough rows that a
+// window held in slow motion by a test still reads hundreds of them each time it runs.
 constexpr std::size_t kRowsBetweenCalls = 256;
 
 // Holds the window system's drawing of a list view for a moment, not the list view's own: the

@@ -60,10 +60,10 @@ class ReportListView : public Control {
   std::size_t selectedCount() const;
   void selectAll();
   std::optional<std::size_t> firstSelected() const;
-  // The selected rows, in ascending order. Each row is one message to the list (under Wine 50 to
-  // 140 us, so 0.5 to 1.4 s for 10,000 rows, measured on a loaded machine): `between`, when given, is
-  // called every few hundred of them, so that a caller can let the window answer while it reads a
-  // long selection.
+  // The selected rows, in ascending order. Each row is one message to the list, and the list looks
+  // at every row up to the next selected one (under Wine about 3 us a selected row where one row in
+  // twenty is selected, 0.6 s for 200,000 rows all selected): `between`, when given, is called every
+  // few hundred rows, so that a caller can let the window answer while it reads a long selection.
   std::vector<std::size_t> selectedRows(const std::function<void()>& between = {}) const;
   // Sets the row count to `count` and selects exactly `rows` (ascending, each below `count`), with
   // one repaint and one selection notice however many rows change.
