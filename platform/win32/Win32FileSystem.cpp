@@ -59,19 +59,23 @@ WideString VolumePrefix(WideView path) {
 }
 
 // The path of an open entry with every link on the way resolved, as "\\?\C:\..." or
-// "\\?\UNC\...": the buffer is sized by asking first. Wine answers GetFinalPathNameByHandle only
-// for paths that fit in MAX_PATH; for a longer one the handle's own name on its volume
-// (FileNameInfo, of any length, naming a link's target as the target just the same) follows the
-// volume part of `openedBy`, the path the handle was opened by.
+// "\\?\UNC\...". Asked once, into room for the paths most entries have, and again at the size
+// the answer names only when it is longer: each call costs a command a round trip to Wine's server
+// for every entry it acts on. Wine answers GetFinalPathNameByHandle only for paths that fit in
+// MAX_PATH; for a longer one the handle's own name on its volume (FileNameInfo, of any length,
+// naming a link's target as the target just the same) follows the volume part of `openedBy`, the
+// path the handle was opened by.
 std::optional<WideString> FinalPathOf(HANDLE handle, WideView openedBy = {}) {
   constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
-  if (needed != 0) {
-    std::wstring path(needed, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, kFlags);
-    if (length == 0 || length >= needed) return std::nullopt;
-    return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
+  std::wstring path(2 * MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+  if (length >= path.size()) {
+    // Too long for the room given: the answer is the size needed, its closing NUL counted.
+    path.assign(length, L'\0');
+    length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), kFlags);
+    if (length == 0 || length >= path.size()) return std::nullopt;
   }
+  if (length != 0) return WideString(reinterpret_cast<const char16_t*>(path.data()), length);
   const WideString volume = VolumePrefix(openedBy);
   if (volume.empty()) return std::nullopt;
   // FILE_NAME_INFO: a length in bytes, then the name; room for the longest name a path can hold.
