@@ -39,8 +39,8 @@ void CellTips::attach(HWND list, TextOf textOf) {
   // window's properties, at its server, for every message the list gets (70 and 25 us a message,
   // measured), and the list gets one message for each selected row a command reads.
   SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  listProc_ =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CellTips::ListProc)));
+  listProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CellTips::ListProc)));
 }
 
 void CellTips::detach() {

@@ -1,0 +1,71 @@
+# Which of our folders the code of each layer may include, lowest layer first. The portable core
+# (platform's interfaces, lib, scan, repair) builds and is tested on Linux; above it the Win32
+# bindings (platform/win32), the window layer, the shell, and the programs. Tests and benchmarks
+# stand on everything and include from the repository root.
+set(KESTRIN_LAYER_platform platform)
+set(KESTRIN_LAYER_lib platform lib)
+set(KESTRIN_LAYER_scan platform lib scan)
+set(KESTRIN_LAYER_repair platform lib scan repair)
+set(KESTRIN_LAYER_win32 platform lib platform/win32)
+set(KESTRIN_LAYER_ui platform lib platform/win32 ui)
+set(KESTRIN_LAYER_shell platform lib platform/win32 ui shell)
+set(KESTRIN_LAYER_app platform lib scan repair platform/win32 ui shell app)
+
+# Every include of ours names its file from the repository root ("lib/Csv.h"), so the root as an
+# include folder would let any file include any other. Instead each layer has a folder of its own
+# in the build tree holding links to only the folders it may include (platform's interfaces
+# without the bindings below them where the bindings are not allowed), and its targets include
+# from that folder alone: an include of a higher layer names a file the compiler does not find.
+function(kestrin_layer_folder layer out)
+  set(parts ${KESTRIN_LAYER_${layer}})
+  if(NOT parts)
+    message(FATAL_ERROR "no layer named ${layer}")
+  endif()
+  set(folder ${CMAKE_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${folder})
+  foreach(part IN LISTS parts)
+    if(part STREQUAL "platform/win32")
+      continue()  # reached through the platform folder itself, linked whole below
+    endif()
+    set(link ${folder}/${part})
+    if(part STREQUAL "platform" AND NOT "platform/win32" IN_LIST parts)
+      # The interfaces alone: a folder of links to platform's own headers.
+      file(MAKE_DIRECTORY ${link})
+      file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/platform CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
+      foreach(header IN LISTS headers)
+        if(NOT IS_SYMLINK ${link}/${header})
+          file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/${header} ${link}/${header} SYMBOLIC)
+        endif()
+      endforeach()
+    elseif(NOT IS_SYMLINK ${link})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${part} ${link} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+#   kestrin_layer(LAYER TARGET...)
+function(kestrin_layer layer)
+  kestrin_layer_folder(${layer} folder)
+  foreach(target IN LISTS ARGN)
+    target_include_directories(${target} PRIVATE ${folder})
+  endforeach()
+endfunction()
+
+# A header is otherwise compiled only where a file of its own layer or of a higher one includes
+# it, which may be allowed what the header is not: each layer's headers are compiled together once
+# more, from the layer's own folder.
+#   kestrin_layer_headers(LAYER FOLDER)
+function(kestrin_layer_headers layer source_folder)
+  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source_folder}/*.h)
+  set(text "// Made by cmake/Layers.cmake: every header of ${source_folder}, compiled within its layer.\n")
+  foreach(header IN LISTS headers)
+    string(APPEND text "#include \"${header}\"\n")
+  endforeach()
+  string(REPLACE "/" "_" name ${source_folder})
+  set(source ${CMAKE_BINARY_DIR}/layers/headers/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "${text}")
+  add_library(kestrin_${name}_headers OBJECT ${source})
+  target_link_libraries(kestrin_${name}_headers PRIVATE kestrin_warnings)
+  kestrin_layer(${layer} kestrin_${name}_headers)
+endfunction()
