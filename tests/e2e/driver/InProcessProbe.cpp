@@ -1,97 +1,74 @@
 #include "driver/InProcessProbe.h"
 
-#include <psapi.h>
-
-#include <condition_variable>
+#include <chrono>
+#include <cstring>
 #include <cwchar>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
-#include "driver/RemoteBuffer.h"
 #include "driver/Text.h"
 #include "driver/Wait.h"
 #include "platform/win32/Win32Handle.h"
-#include "probe/ProbeRequests.h"
 
 namespace kestrin::e2e {
 namespace {
 
-// CreateRemoteThread, given up after the test's patience. Wine starts the thread through the
-// program's own process, and the call has been seen to block for good (with a message box on
-// screen, and at the window's start), every later call for that program too: made on a thread of
-// its own, such a hang fails one check instead of holding the whole suite until its timeout. A
-// call given up on closes its thread's handle if it ever returns.
-win32::ObjectHandle CreateRemoteThreadInTime(HANDLE process, LPTHREAD_START_ROUTINE start, void* param) {
-  struct Call {
-    std::mutex lock;
-    std::condition_variable returned;
-    bool done = false;
-    bool abandoned = false;
-    HANDLE thread = nullptr;
-    DWORD error = 0;
-  };
-  auto call = std::make_shared<Call>();
-  std::thread([call, process, start, param] {
-    const HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, param, 0, nullptr);
-    const DWORD error = GetLastError();
-    const std::lock_guard<std::mutex> hold(call->lock);
-    if (call->abandoned) {
-      if (thread != nullptr) CloseHandle(thread);
+using LibraryHandle = win32::UniqueObject<HMODULE, win32::detail::Null<HMODULE>, FreeLibrary>;
+using HookHandle = win32::UniqueObject<HHOOK, win32::detail::Null<HHOOK>, UnhookWindowsHookEx>;
+
+// A visible top-level window of the process, where there is one, else any; null when it has none.
+HWND WindowOfProcess(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND any = nullptr;
+    HWND visible = nullptr;
+  } search{processId};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& found = *reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != found.processId) return TRUE;
+        if (found.any == nullptr) found.any = window;
+        if (!IsWindowVisible(window)) return TRUE;
+        found.visible = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.visible != nullptr ? search.visible : search.any;
+}
+
+// Waits for `event` within the patience; throws when the process ends first or the time is out.
+void AwaitStart(HANDLE event, HANDLE process) {
+  const HANDLE waits[] = {event, process};
+  switch (WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(kPatience.count()))) {
+    case WAIT_OBJECT_0:
       return;
-    }
-    call->thread = thread;
-    call->error = error;
-    call->done = true;
-    call->returned.notify_one();
-  }).detach();
-  std::unique_lock<std::mutex> hold(call->lock);
-  if (!call->returned.wait_for(hold, kPatience, [&] { return call->done; })) {
-    call->abandoned = true;
-    throw std::runtime_error("CreateRemoteThread did not return in time");
-  }
-  if (call->thread == nullptr) {
-    throw std::runtime_error("CreateRemoteThread failed, error " + std::to_string(call->error));
-  }
-  return win32::ObjectHandle(call->thread);
-}
-
-// Runs `start(param)` on a new thread of the process and waits for it to end.
-void RunRemoteThread(HANDLE process, LPTHREAD_START_ROUTINE start, void* param) {
-  const win32::ObjectHandle thread = CreateRemoteThreadInTime(process, start, param);
-  if (WaitForSingleObject(thread.get(), static_cast<DWORD>(kPatience.count())) != WAIT_OBJECT_0) {
-    throw std::runtime_error("the probe thread did not end in time");
+    case WAIT_OBJECT_0 + 1:
+      throw std::runtime_error("the program ended before the probe started in it");
+    default:
+      throw std::runtime_error("the probe did not start in the program in time");
   }
 }
 
-const wchar_t* BaseName(const wchar_t* path) {
-  const wchar_t* slash = std::wcsrchr(path, L'\\');
-  return slash != nullptr ? slash + 1 : path;
-}
-
-// The load address of a module in the process, by file name; null when it is not loaded.
-HMODULE RemoteModule(HANDLE process, const wchar_t* fileName) {
-  HMODULE modules[1024];
-  DWORD needed = 0;
-  if (!EnumProcessModules(process, modules, sizeof modules, &needed)) {
-    throw std::runtime_error("EnumProcessModules failed, error " + std::to_string(GetLastError()));
-  }
-  for (DWORD index = 0; index < needed / sizeof(HMODULE) && index < 1024; ++index) {
-    wchar_t name[MAX_PATH] = {};
-    if (GetModuleFileNameExW(process, modules[index], name, MAX_PATH) && _wcsicmp(BaseName(name), fileName) == 0) {
-      return modules[index];
-    }
-  }
-  return nullptr;
-}
-
-// The address in the process of a routine of a module that both processes have loaded.
-LPTHREAD_START_ROUTINE RemoteRoutine(HMODULE local, HMODULE remote, const char* routine) {
-  const auto address = reinterpret_cast<const char*>(GetProcAddress(local, routine));
-  if (address == nullptr) throw std::runtime_error(std::string("no routine ") + routine);
-  const auto offset = address - reinterpret_cast<const char*>(local);
-  return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(reinterpret_cast<char*>(remote) + offset));
+// Loads the probe library into the program through a message hook on the thread of its windows,
+// and waits until the hook's first call there has started the probe's server (see
+// probe/ProbeServer.cpp). A hook rather than CreateRemoteThread: under Wine that call has been seen
+// to block for good (at the window's start under load, with a message box on screen), and every
+// later one for that program with it. The hook is removed once the server runs.
+void StartProbe(HANDLE process, const std::wstring& library, HANDLE serving) {
+  const HWND window = WindowOfProcess(GetProcessId(process));
+  if (window == nullptr) throw std::runtime_error("the program has no window to load the probe through");
+  const LibraryHandle local(LoadLibraryW(library.c_str()));
+  if (!local) throw std::runtime_error("cannot load " + Narrow(library));
+  const auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(local.get(), "ProbeHook")));
+  if (hook == nullptr) throw std::runtime_error("the probe library has no ProbeHook");
+  const HookHandle installed(
+      SetWindowsHookExW(WH_GETMESSAGE, hook, local.get(), GetWindowThreadProcessId(window, nullptr)));
+  if (!installed) throw std::runtime_error("SetWindowsHookEx failed, error " + std::to_string(GetLastError()));
+  // A message to fetch, so that the hook is called even when the program is idle.
+  PostMessageW(window, WM_NULL, 0, 0);
+  AwaitStart(serving, process);
 }
 
 }  // namespace
@@ -99,33 +76,44 @@ LPTHREAD_START_ROUTINE RemoteRoutine(HMODULE local, HMODULE remote, const char* 
 InProcessProbe::InProcessProbe(HANDLE process, std::wstring library)
     : process_(process), library_(std::move(library)) {}
 
-InProcessProbe::~InProcessProbe() {
-  if (localModule_ != nullptr) FreeLibrary(localModule_);
+InProcessProbe::~InProcessProbe() = default;
+
+void InProcessProbe::Connect() {
+  if (channel_) return;
+  ProbeChannel channel = ProbeChannel::Make(GetProcessId(process_));
+  if (!channel) throw std::runtime_error("cannot make the probe's channel, error " + std::to_string(GetLastError()));
+  // A probe that an earlier driver started in the program serves still.
+  if (WaitForSingleObject(channel.serving(), 0) != WAIT_OBJECT_0) StartProbe(process_, library_, channel.serving());
+  channel_ = std::move(channel);
 }
 
-void InProcessProbe::LoadIntoProcess() {
-  if (remoteModule_ != nullptr) return;
-  localModule_ = LoadLibraryW(library_.c_str());
-  if (localModule_ == nullptr) throw std::runtime_error("cannot load " + Narrow(library_));
-
-  HMODULE remoteKernel = RemoteModule(process_, L"kernel32.dll");
-  if (remoteKernel == nullptr) throw std::runtime_error("the program has no kernel32");
-  RemoteBuffer path(process_, (library_.size() + 1) * sizeof(wchar_t));
-  path.Write(library_.c_str(), (library_.size() + 1) * sizeof(wchar_t));
-  RunRemoteThread(process_, RemoteRoutine(GetModuleHandleW(L"kernel32.dll"), remoteKernel, "LoadLibraryW"),
-                  path.address());
-
-  // The thread's exit code holds only 32 bits of the module handle, so look the module up.
-  remoteModule_ = RemoteModule(process_, BaseName(library_.c_str()));
-  if (remoteModule_ == nullptr) throw std::runtime_error("the probe library did not load into the program");
+bool InProcessProbe::AwaitAnswer(uint32_t asked) {
+  const ProbeExchange& exchange = channel_.exchange();
+  const HANDLE waits[] = {channel_.answerReady(), process_};
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (exchange.answered != asked) {
+    const auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // The event may also be left set by the late answer to a request given up on: check the number.
+    if (WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(left.count())) == WAIT_OBJECT_0 + 1) {
+      throw std::runtime_error("the program ended before the probe answered");
+    }
+  }
+  return true;
 }
 
-void InProcessProbe::Run(const char* routine, void* request, size_t size) {
-  LoadIntoProcess();
-  RemoteBuffer buffer(process_, size);
-  buffer.Write(request, size);
-  RunRemoteThread(process_, RemoteRoutine(localModule_, remoteModule_, routine), buffer.address());
-  buffer.Read(request, size);
+void InProcessProbe::Run(ProbeRoutine routine, void* request, size_t size) {
+  Connect();
+  ProbeExchange& exchange = channel_.exchange();
+  if (size > sizeof exchange.record) throw std::logic_error("a probe request larger than the shared record");
+  if (!AwaitAnswer(exchange.asked)) throw std::runtime_error("the probe has not answered an earlier request");
+  exchange.routine = routine;
+  std::memcpy(&exchange.record, request, size);
+  const uint32_t asked = exchange.asked + 1;
+  exchange.asked = asked;
+  SetEvent(channel_.requestReady());
+  if (!AwaitAnswer(asked)) throw std::runtime_error("the probe did not answer in time");
+  std::memcpy(request, &exchange.record, size);
 }
 
 void InProcessProbe::DropPath(HWND window, const std::wstring& path) {
@@ -133,14 +121,14 @@ void InProcessProbe::DropPath(HWND window, const std::wstring& path) {
   request->window = window;
   if (path.size() >= MAX_PATH) throw std::runtime_error("a dropped path is shorter than MAX_PATH");
   wmemcpy(request->path, path.c_str(), path.size() + 1);
-  Run("ProbeDrop", request.get(), sizeof *request);
+  Run(ProbeRoutine::kDrop, request.get(), sizeof *request);
   if (!request->posted) throw std::runtime_error("the drop could not be posted");
 }
 
 std::vector<ProbedMenuItem> InProcessProbe::MenuItems(HMENU menu) {
   auto request = std::make_unique<MenuProbeRequest>();
   request->menu = menu;
-  Run("ProbeMenu", request.get(), sizeof *request);
+  Run(ProbeRoutine::kMenu, request.get(), sizeof *request);
   if (request->itemCount < 0) throw std::runtime_error("the handle names no menu of the program");
   std::vector<ProbedMenuItem> items;
   for (int32_t index = 0; index < request->itemCount && static_cast<uint32_t>(index) < kMaxProbedItems; ++index) {
@@ -153,7 +141,7 @@ std::vector<ProbedMenuItem> InProcessProbe::MenuItems(HMENU menu) {
 ProbedFont InProcessProbe::FontOf(HWND window) {
   FontProbeRequest request{};
   request.window = window;
-  Run("ProbeFont", &request, sizeof request);
+  Run(ProbeRoutine::kFont, &request, sizeof request);
   if (!request.hasFont) throw std::runtime_error("the window has no font of its own");
   return ProbedFont{request.font.lfFaceName, request.font.lfHeight, request.font.lfWeight};
 }
@@ -161,14 +149,14 @@ ProbedFont InProcessProbe::FontOf(HWND window) {
 StandardIcon InProcessProbe::IconOf(HWND iconControl) {
   IconProbeRequest request{};
   request.control = iconControl;
-  Run("ProbeIcon", &request, sizeof request);
+  Run(ProbeRoutine::kIcon, &request, sizeof request);
   return request.icon;
 }
 
 StandardCursor InProcessProbe::CursorOf(HWND window) {
   CursorProbeRequest request{};
   request.window = window;
-  Run("ProbeCursor", &request, sizeof request);
+  Run(ProbeRoutine::kCursor, &request, sizeof request);
   if (request.cursor == StandardCursor::kNone) throw std::runtime_error("the window did not say which cursor it shows");
   return request.cursor;
 }

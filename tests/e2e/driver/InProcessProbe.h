@@ -1,6 +1,6 @@
 // Reads objects that belong to the program under test alone. On Windows a menu handle or a font
 // handle of another process can be read directly; Wine keeps them per process, so the driver loads
-// a small probe library into the program and runs its reading routines on a thread there.
+// a small probe library into the program, whose thread there runs its reading routines on request.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "probe/ProbeChannel.h"
 #include "probe/ProbeRequests.h"
 
 namespace kestrin::e2e {
@@ -27,7 +28,8 @@ struct ProbedFont {
 
 class InProcessProbe {
  public:
-  // `library`: the probe library's path; loaded into `process` at the first request.
+  // `library`: the probe library's path; loaded into `process` at the first request, which throws
+  // when the probe does not start there within the patience.
   InProcessProbe(HANDLE process, std::wstring library);
   InProcessProbe(const InProcessProbe&) = delete;
   InProcessProbe& operator=(const InProcessProbe&) = delete;
@@ -45,13 +47,15 @@ class InProcessProbe {
   StandardCursor CursorOf(HWND window);
 
  private:
-  void Run(const char* routine, void* request, size_t size);
-  void LoadIntoProcess();
+  // Hands the request record to the probe and copies its answer back; throws when none comes in time.
+  void Run(ProbeRoutine routine, void* request, size_t size);
+  void Connect();
+  // Waits until the probe has answered request number `asked`; false when the patience ran out.
+  bool AwaitAnswer(uint32_t asked);
 
   HANDLE process_;
   std::wstring library_;
-  HMODULE localModule_ = nullptr;
-  HMODULE remoteModule_ = nullptr;
+  ProbeChannel channel_;
 };
 
 }  // namespace kestrin::e2e

@@ -1,24 +1,13 @@
-// A library that the test driver loads into the program under test, to read what Wine does not
-// let another process read: its menus and its fonts are objects of that process alone. Each
-// export is a thread procedure that fills the request record it is given (or, for a drop, does on
-// the program's side what the shell does when something is dropped on it).
+// What the probe library reads inside the program under test, where Wine lets it be read: the
+// program's menus and fonts are objects of that process alone.
+#include "probe/ProbeRoutines.h"
+
 #include <shlobj.h>
 
 #include <cwchar>
 #include <vector>
 
-#include "probe/ProbeRequests.h"
-
-using kestrin::e2e::CursorProbeRequest;
-using kestrin::e2e::DropProbeRequest;
-using kestrin::e2e::FontProbeRequest;
-using kestrin::e2e::IconProbeRequest;
-using kestrin::e2e::kMaxItemText;
-using kestrin::e2e::kMaxProbedItems;
-using kestrin::e2e::MenuProbeRequest;
-using kestrin::e2e::StandardCursor;
-using kestrin::e2e::StandardIcon;
-
+namespace kestrin::e2e {
 namespace {
 
 // The icon's pixels, drawn at the given size over white.
@@ -51,90 +40,81 @@ std::vector<DWORD> Pixels(HICON icon, int width, int height) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) DWORD WINAPI ProbeMenu(void* param) {
-  auto* request = static_cast<MenuProbeRequest*>(param);
-  const int count = GetMenuItemCount(request->menu);
-  request->itemCount = count;
+void ProbeMenu(MenuProbeRequest& request) {
+  const int count = GetMenuItemCount(request.menu);
+  request.itemCount = count;
   for (int index = 0; index >= 0 && index < count && static_cast<uint32_t>(index) < kMaxProbedItems; ++index) {
     MENUITEMINFOW item{};
     item.cbSize = sizeof item;
     item.fMask = MIIM_ID | MIIM_STATE | MIIM_STRING;
-    item.dwTypeData = request->texts[index];
+    item.dwTypeData = request.texts[index];
     item.cch = kMaxItemText;
-    if (GetMenuItemInfoW(request->menu, static_cast<UINT>(index), TRUE, &item)) {
-      request->ids[index] = item.wID;
-      request->states[index] = item.fState;
+    if (GetMenuItemInfoW(request.menu, static_cast<UINT>(index), TRUE, &item)) {
+      request.ids[index] = item.wID;
+      request.states[index] = item.fState;
     }
   }
-  return 0;
 }
 
-extern "C" __declspec(dllexport) DWORD WINAPI ProbeDrop(void* param) {
-  auto* request = static_cast<DropProbeRequest*>(param);
-  request->posted = 0;
-  const size_t length = wcsnlen(request->path, MAX_PATH);
+void ProbeDrop(DropProbeRequest& request) {
+  request.posted = 0;
+  const size_t length = wcsnlen(request.path, MAX_PATH);
   // DROPFILES, then the names, each ended by a NUL, and one more NUL after the last.
   const size_t bytes = sizeof(DROPFILES) + (length + 2) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  if (memory == nullptr) return 0;
+  if (memory == nullptr) return;
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
-  wmemcpy(reinterpret_cast<wchar_t*>(drop + 1), request->path, length);
+  wmemcpy(reinterpret_cast<wchar_t*>(drop + 1), request.path, length);
   GlobalUnlock(memory);
   // The receiver frees the handle with DragFinish.
-  if (PostMessageW(request->window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) {
-    request->posted = 1;
+  if (PostMessageW(request.window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) {
+    request.posted = 1;
   } else {
     GlobalFree(memory);
   }
-  return 0;
 }
 
-extern "C" __declspec(dllexport) DWORD WINAPI ProbeFont(void* param) {
-  auto* request = static_cast<FontProbeRequest*>(param);
+void ProbeFont(FontProbeRequest& request) {
   DWORD_PTR font = 0;
-  request->hasFont = 0;
-  if (SendMessageTimeoutW(request->window, WM_GETFONT, 0, 0, SMTO_NORMAL, 10000, &font) && font != 0 &&
-      GetObjectW(reinterpret_cast<HFONT>(font), sizeof request->font, &request->font) == sizeof request->font) {
-    request->hasFont = 1;
+  request.hasFont = 0;
+  if (SendMessageTimeoutW(request.window, WM_GETFONT, 0, 0, SMTO_NORMAL, 10000, &font) && font != 0 &&
+      GetObjectW(reinterpret_cast<HFONT>(font), sizeof request.font, &request.font) == sizeof request.font) {
+    request.hasFont = 1;
   }
-  return 0;
 }
 
 // The window is asked for its cursor as the system asks when the pointer moves over its client
 // area, on its own thread; then the cursor is read from that thread's input state. Pointer
 // movements play no part, so the answer does not depend on where the pointer is.
-extern "C" __declspec(dllexport) DWORD WINAPI ProbeCursor(void* param) {
-  auto* request = static_cast<CursorProbeRequest*>(param);
-  request->cursor = StandardCursor::kNone;
+void ProbeCursor(CursorProbeRequest& request) {
+  request.cursor = StandardCursor::kNone;
   DWORD_PTR handled = 0;
-  if (!SendMessageTimeoutW(request->window, WM_SETCURSOR, reinterpret_cast<WPARAM>(request->window),
+  if (!SendMessageTimeoutW(request.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(request.window),
                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), SMTO_NORMAL, 10000, &handled)) {
-    return 0;
+    return;
   }
-  const DWORD windowThread = GetWindowThreadProcessId(request->window, nullptr);
-  if (!AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE)) return 0;
+  const DWORD windowThread = GetWindowThreadProcessId(request.window, nullptr);
+  if (!AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE)) return;
   const HCURSOR shown = GetCursor();
   AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
   if (shown == LoadCursorW(nullptr, IDC_WAIT)) {
-    request->cursor = StandardCursor::kHourglass;
+    request.cursor = StandardCursor::kHourglass;
   } else if (shown == LoadCursorW(nullptr, IDC_ARROW)) {
-    request->cursor = StandardCursor::kArrow;
+    request.cursor = StandardCursor::kArrow;
   } else {
-    request->cursor = StandardCursor::kOther;
+    request.cursor = StandardCursor::kOther;
   }
-  return 0;
 }
 
-extern "C" __declspec(dllexport) DWORD WINAPI ProbeIcon(void* param) {
-  auto* request = static_cast<IconProbeRequest*>(param);
-  request->icon = StandardIcon::kNone;
+void ProbeIcon(IconProbeRequest& request) {
+  request.icon = StandardIcon::kNone;
   DWORD_PTR shown = 0;
-  if (!SendMessageTimeoutW(request->control, STM_GETICON, 0, 0, SMTO_NORMAL, 10000, &shown) || shown == 0) return 0;
+  if (!SendMessageTimeoutW(request.control, STM_GETICON, 0, 0, SMTO_NORMAL, 10000, &shown) || shown == 0) return;
   const auto icon = reinterpret_cast<HICON>(shown);
   ICONINFO parts{};
-  if (!GetIconInfo(icon, &parts)) return 0;
+  if (!GetIconInfo(icon, &parts)) return;
   BITMAP mask{};
   GetObjectW(parts.hbmMask, sizeof mask, &mask);
   const int width = mask.bmWidth;
@@ -144,7 +124,7 @@ extern "C" __declspec(dllexport) DWORD WINAPI ProbeIcon(void* param) {
 
   // The program may have loaded the icon in any way; what counts is the picture it shows.
   const std::vector<DWORD> picture = Pixels(icon, width, height);
-  request->icon = StandardIcon::kOther;
+  request.icon = StandardIcon::kOther;
   const struct {
     const wchar_t* resource;
     StandardIcon icon;
@@ -155,9 +135,10 @@ extern "C" __declspec(dllexport) DWORD WINAPI ProbeIcon(void* param) {
   for (const auto& standard : standards) {
     auto system = static_cast<HICON>(LoadImageW(nullptr, standard.resource, IMAGE_ICON, width, height, LR_SHARED));
     if (system != nullptr && Pixels(system, width, height) == picture) {
-      request->icon = standard.icon;
+      request.icon = standard.icon;
       break;
     }
   }
-  return 0;
 }
+
+}  // namespace kestrin::e2e
