@@ -11,6 +11,19 @@ set(KESTRIN_LAYER_ui platform lib platform/win32 ui)
 set(KESTRIN_LAYER_shell platform lib platform/win32 ui shell)
 set(KESTRIN_LAYER_app platform lib scan repair platform/win32 ui shell app)
 
+# A link at `link` to `target`, made anew when it leads elsewhere (a build folder kept from a
+# checkout in another place would otherwise compile that checkout's files).
+function(kestrin_layer_link target link)
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} current)
+    if(current STREQUAL target)
+      return()
+    endif()
+    file(REMOVE ${link})
+  endif()
+  file(CREATE_LINK ${target} ${link} SYMBOLIC)
+endfunction()
+
 # Every include of ours names its file from the repository root ("lib/Csv.h"), so the root as an
 # include folder would let any file include any other. Instead each layer has a folder of its own
 # in the build tree holding links to only the folders it may include (platform's interfaces
@@ -33,12 +46,10 @@ function(kestrin_layer_folder layer out)
       file(MAKE_DIRECTORY ${link})
       file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/platform CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
       foreach(header IN LISTS headers)
-        if(NOT IS_SYMLINK ${link}/${header})
-          file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/${header} ${link}/${header} SYMBOLIC)
-        endif()
+        kestrin_layer_link(${PROJECT_SOURCE_DIR}/platform/${header} ${link}/${header})
       endforeach()
-    elseif(NOT IS_SYMLINK ${link})
-      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${part} ${link} SYMBOLIC)
+    else()
+      kestrin_layer_link(${PROJECT_SOURCE_DIR}/${part} ${link})
     endif()
   endforeach()
   set(${out} ${folder} PARENT_SCOPE)
