@@ -45,11 +45,13 @@ void CellTips::attach(HWND list, TextOf textOf) {
 
 void CellTips::detach() {
   if (!list_ || !listProc_) return;
-  // Put back only while this is the list's procedure: one set after it would be cut out.
+  // Put back only while this is the list's procedure: one set after it would be cut out. Such a
+  // procedure goes on calling this one, which then finds no object and passes every message to
+  // the list's class procedure, the one this was put in front of.
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list_, GWLP_WNDPROC)) == &CellTips::ListProc) {
     SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc_));
-    SetWindowLongPtrW(list_, GWLP_USERDATA, 0);
   }
+  SetWindowLongPtrW(list_, GWLP_USERDATA, 0);
   listProc_ = nullptr;
 }
 
@@ -76,7 +78,10 @@ void CellTips::mouseAt(POINT at) {
 
 LRESULT CALLBACK CellTips::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   auto* tips = reinterpret_cast<CellTips*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!tips || !tips->listProc_) return DefWindowProcW(window, message, wParam, lParam);
+  if (!tips || !tips->listProc_) {
+    const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return CallWindowProcW(classProc, window, message, wParam, lParam);
+  }
   const WNDPROC next = tips->listProc_;
   try {
     if (message == WM_MOUSEMOVE) {
