@@ -63,16 +63,37 @@ function(kestrin_layer layer)
   endforeach()
 endfunction()
 
-# A header is otherwise compiled only where a file of its own layer or of a higher one includes
-# it, which may be allowed what the header is not: each layer's headers are compiled together once
-# more, from the layer's own folder.
+# A header is compiled only where the files that include it are, which may be allowed what the
+# header is not. One with a source file of its own that includes it is compiled within its layer
+# that way; the others, each layer's headers alone, are compiled together once more, from the
+# layer's own folder. Checked once: the core's in the native build, the others' in the Windows
+# build with tests (a build of the packaged executables alone skips it).
 #   kestrin_layer_headers(LAYER FOLDER)
+set(KESTRIN_CORE_LAYERS platform lib scan repair)
 function(kestrin_layer_headers layer source_folder)
+  if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING)
+    return()
+  endif()
+  if(WIN32 AND layer IN_LIST KESTRIN_CORE_LAYERS)
+    return()
+  endif()
   file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source_folder}/*.h)
-  set(text "// Made by cmake/Layers.cmake: every header of ${source_folder}, compiled within its layer.\n")
+  set(text "// Made by cmake/Layers.cmake: the headers of ${source_folder} that no source file of theirs includes.\n")
+  set(alone 0)
   foreach(header IN LISTS headers)
+    string(REGEX REPLACE "\\.h$" ".cpp" source ${PROJECT_SOURCE_DIR}/${header})
+    if(EXISTS ${source})
+      file(STRINGS ${source} includes_it REGEX "^#include \"${header}\"")
+      if(includes_it)
+        continue()
+      endif()
+    endif()
     string(APPEND text "#include \"${header}\"\n")
+    math(EXPR alone "${alone} + 1")
   endforeach()
+  if(alone EQUAL 0)
+    return()
+  endif()
   string(REPLACE "/" "_" name ${source_folder})
   set(source ${CMAKE_BINARY_DIR}/layers/headers/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "${text}")
