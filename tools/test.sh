@@ -10,6 +10,26 @@ step() { echo "== $* (at $((SECONDS - started)) s)"; }
 
 step "installing what is missing"
 "$top/tools/install-deps.sh"
+
+. "$top/tools/wine-env.sh"
+. "$top/tools/display.sh"
+win32_build=""
+prefix_made=""
+cleanup() {
+  [ -z "$win32_build" ] || kill "$win32_build" 2>/dev/null || true
+  [ -z "$prefix_made" ] || wait "$prefix_made" 2>/dev/null || true
+  kestrin_wine_stop
+  kestrin_display_stop
+}
+trap cleanup EXIT
+# A fresh Wine prefix takes a quarter of a minute, most of it waiting: it is made on the display
+# while the builds run.
+kestrin_display_start
+prefix_log="$top/build/wine-prefix.log"
+mkdir -p "$top/build"
+kestrin_wine_prefix >"$prefix_log" 2>&1 &
+prefix_made=$!
+
 step "building: native"
 "$top/tools/build.sh" native
 step "building: win64"
@@ -22,19 +42,12 @@ ctest --test-dir "$top/build/native" --output-on-failure -j2
 # which leave a core idle most of the time.
 step "building: win32, beside the Wine tests"
 win32_log="$top/build/win32-build.log"
-mkdir -p "$top/build"
 "$top/tools/build.sh" win32 >"$win32_log" 2>&1 &
 win32_build=$!
 
-. "$top/tools/wine-env.sh"
-. "$top/tools/display.sh"
-cleanup() {
-  kill "$win32_build" 2>/dev/null || true
-  kestrin_wine_stop
-  kestrin_display_stop
-}
-trap cleanup EXIT
-kestrin_display_start
+wait "$prefix_made" || true
+prefix_made=""
+cat "$prefix_log"
 kestrin_wine_start
 
 step "Windows tests under Wine"

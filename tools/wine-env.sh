@@ -12,13 +12,19 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 export KESTRIN_WINE=/usr/lib/wine/wine64
 KESTRIN_WINESERVER=/usr/lib/wine/wineserver
 
-kestrin_wine_start() {
+# Makes the prefix when it is not there yet; nothing else. A script may run it in the background
+# while it builds, and wait for it before kestrin_wine_start.
+kestrin_wine_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix in $WINEPREFIX (once, about 15 s)..."
     "$KESTRIN_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
     "$KESTRIN_WINESERVER" -w 2>/dev/null || true  # until the registry is on disk
   fi
+}
+
+kestrin_wine_start() {
+  kestrin_wine_prefix
   # A persistent server for this prefix (a second one for the same prefix exits at once); setsid
   # keeps it out of our process group. Wine programs started before it listens would start a
   # server of their own that ends with them, so wait for it (30 s at most).
