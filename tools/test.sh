@@ -15,7 +15,9 @@ step "installing what is missing"
 . "$top/tools/display.sh"
 win32_build=""
 prefix_made=""
+fixture_made=""
 cleanup() {
+  [ -z "$fixture_made" ] || wait "$fixture_made" 2>/dev/null || true
   [ -z "$win32_build" ] || kill "$win32_build" 2>/dev/null || true
   [ -z "$prefix_made" ] || wait "$prefix_made" 2>/dev/null || true
   kestrin_wine_stop
@@ -29,6 +31,12 @@ prefix_log="$top/build/wine-prefix.log"
 mkdir -p "$top/build"
 kestrin_wine_prefix >"$prefix_log" 2>&1 &
 prefix_made=$!
+# So are the end-to-end suite's folder trees (two hundred thousand files): its fixture test, first
+# of the Wine tests, then finds them made and takes a second instead of twenty. The folder is the
+# one tests/e2e/CMakeLists.txt gives that test.
+fixture_log="$top/build/e2e-fixture.log"
+python3 "$top/tests/e2e/make_fixture.py" "$top/build/win64/tests/e2e/fixture" >"$fixture_log" 2>&1 &
+fixture_made=$!
 
 step "building: native"
 "$top/tools/build.sh" native
@@ -48,6 +56,9 @@ win32_build=$!
 wait "$prefix_made" || true
 prefix_made=""
 cat "$prefix_log"
+# A failure here shows again in the fixture test itself.
+wait "$fixture_made" || cat "$fixture_log"
+fixture_made=""
 kestrin_wine_start
 
 step "Windows tests under Wine"
