@@ -409,7 +409,12 @@ TEST_F(Report, AFailedSaveShowsTheSystemsTextAndLeavesTheOldReportAlone) {
   ASSERT_TRUE(replace) << "the dialog did not ask before replacing the report";
   replace->Press(L"Yes");
 
-  const auto error = WaitForBox(app.processId(), [](const MessageDialog& box) { return box.title == L"Error"; });
+  // The question may still be on the screen for a moment after its answer, under the same title:
+  // the error box is another window.
+  const HWND question = replace->window;
+  const auto error = WaitForBox(app.processId(), [question](const MessageDialog& box) {
+    return box.window != question && box.title == L"Error";
+  });
   ASSERT_TRUE(error) << "no error box";
   EXPECT_EQ(error->Message(), ErrorBoxText(ERROR_ACCESS_DENIED));
   EXPECT_EQ(ReadAll(report), "old report");
