@@ -5,9 +5,11 @@
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "driver/Text.h"
 #include "driver/Wait.h"
+#include "driver/Windows.h"
 #include "platform/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
@@ -15,28 +17,6 @@ namespace {
 
 using LibraryHandle = win32::UniqueObject<HMODULE, win32::detail::Null<HMODULE>, FreeLibrary>;
 using HookHandle = win32::UniqueObject<HHOOK, win32::detail::Null<HHOOK>, UnhookWindowsHookEx>;
-
-// A visible top-level window of the process, where there is one, else any; null when it has none.
-HWND WindowOfProcess(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    HWND any = nullptr;
-    HWND visible = nullptr;
-  } search{processId};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto& found = *reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != found.processId) return TRUE;
-        if (found.any == nullptr) found.any = window;
-        if (!IsWindowVisible(window)) return TRUE;
-        found.visible = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.visible != nullptr ? search.visible : search.any;
-}
 
 // Waits for `event` within the patience; throws when the process ends first or the time is out.
 void AwaitStart(HANDLE event, HANDLE process) {
@@ -57,8 +37,9 @@ void AwaitStart(HANDLE event, HANDLE process) {
 // to block for good (at the window's start under load, with a message box on screen), and every
 // later one for that program with it. The hook is removed once the server runs.
 void StartProbe(HANDLE process, const std::wstring& library, HANDLE serving) {
-  const HWND window = WindowOfProcess(GetProcessId(process));
-  if (window == nullptr) throw std::runtime_error("the program has no window to load the probe through");
+  const std::vector<HWND> windows = TopLevelWindowsOf(GetProcessId(process), {});
+  if (windows.empty()) throw std::runtime_error("the program has no window to load the probe through");
+  const HWND window = windows.front();
   const LibraryHandle local(LoadLibraryW(library.c_str()));
   if (!local) throw std::runtime_error("cannot load " + Narrow(library));
   const auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(local.get(), "ProbeHook")));

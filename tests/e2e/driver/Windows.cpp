@@ -93,7 +93,8 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId, const std::wstring& classNa
         auto& state = *reinterpret_cast<Search*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == state.processId && IsWindowVisible(window) && ClassOf(window) == state.className) {
+        if (owner == state.processId && IsWindowVisible(window) &&
+            (state.className.empty() || ClassOf(window) == state.className)) {
           state.found.push_back(window);
         }
         return TRUE;

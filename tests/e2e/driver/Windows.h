@@ -38,8 +38,8 @@ std::vector<HWND> ChildrenOf(HWND parent);
 // Every descendant window, depth first.
 std::vector<HWND> DescendantsOf(HWND parent);
 
-// The visible top-level windows of the process whose window class is `className`, in the window
-// manager's order.
+// The visible top-level windows of the process whose window class is `className` (of any class
+// when it is empty), in the window manager's order.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId, const std::wstring& className);
 
 // The window that has the keyboard focus in the thread that owns `window`.
