@@ -18,6 +18,9 @@ std::size_t BaseLength(WideView name) {
   return end;
 }
 
+// "0" to "9", and the superscripts one, two and three, which Windows reserves as well (COM¹).
+bool IsDeviceDigit(char16_t c) { return (c >= u'0' && c <= u'9') || c == 0x00B9 || c == 0x00B2 || c == 0x00B3; }
+
 bool IsDeviceBase(WideView base) {
   static constexpr std::array<WideView, 4> kThreeLetters = {u"CON", u"PRN", u"AUX", u"NUL"};
   static constexpr std::array<WideView, 2> kNumbered = {u"COM", u"LPT"};
@@ -31,7 +34,7 @@ bool IsDeviceBase(WideView base) {
     for (const WideView device : kThreeLetters) {
       if (sameLetters(device)) return true;
     }
-  } else if (base.size() == 4 && base[3] >= u'0' && base[3] <= u'9') {
+  } else if (base.size() == 4 && IsDeviceDigit(base[3])) {
     for (const WideView device : kNumbered) {
       if (sameLetters(device)) return true;
     }

@@ -16,7 +16,8 @@ namespace kestrin {
 bool EndsWithBlankOrDot(WideView name);
 
 // Whether the name's base (the part before the first dot, its trailing blanks removed) is a
-// reserved device name: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, in any case.
+// reserved device name: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, COM and LPT with a
+// superscript one, two or three, in any case.
 bool HasDeviceBase(WideView name);
 
 // Whether a plain path ending in `name` opens the entry of that very name.

@@ -34,6 +34,9 @@ TEST(OpenableName, WhichNamesOpenAsThemselvesAndWhatTheOthersBecome) {
       {"com0", false, true, "com0_"},
       {"COM9.log", false, true, "COM9_.log"},
       {"LPT1", false, true, "LPT1_"},
+      {"COM¹.txt", false, true, "COM¹_.txt"},  // the superscripts one to three are reserved too
+      {"lpt³", false, true, "lpt³_"},
+      {"COM¹", false, true, "COM¹_"},
       {"CON .txt", false, true, "CON_ .txt"},  // the base's trailing blanks are not part of it
       {"nul. .", true, true, "nul_"},
       {"CON..txt", false, true, "CON_..txt"},
@@ -45,10 +48,10 @@ TEST(OpenableName, WhichNamesOpenAsThemselvesAndWhatTheOthersBecome) {
       {"xCON.txt", false, false, "xCON.txt"},
       {"aux_.txt", false, false, "aux_.txt"},
       {"COMx", false, false, "COMx"},
+      {"COM⁴.txt", false, false, "COM⁴.txt"},
       {"LPT", false, false, "LPT"},
       {"CO N", false, false, "CO N"},
-      {"ｃon", false, false, "ｃon"},  // a full-width letter is no ASCII letter
-      {"COM¹", false, false, "COM¹"},
+      {"ｃon", false, false, "ｃon"},                    // a full-width letter is no ASCII letter
       {"AUX\u00A0.txt", false, false, "AUX\u00A0.txt"},  // the no-break space is no blank: the character rule's
       // Nothing left.
       {"...", true, false, ""},
