@@ -9,6 +9,7 @@
 #include "repair/NameRepair.h"
 #include "repair/TimestampRepair.h"
 #include "scan/FailureText.h"
+#include "scan/ValidityRules.h"
 
 namespace kestrin {
 
@@ -91,7 +92,7 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
   }
 
   const ResultRow& row = table.row(index);
-  const NameRepairKind kind = ChooseNameRepair(row.name(), services.fs.toAnsi(row.name()), options.flagUnicode, facts);
+  const NameRepairKind kind = ChooseNameRepair(services.fs, row.name(), options.flagUnicode, facts);
   // With no name repair, only rewritten stamps fix a row, and only one not listed for its name.
   if (kind == NameRepairKind::None) return times.listedForTimes && timesRepaired && !ListedForName(row);
   // Without a short name there is nothing to move to: the row stays, with nothing to note.
@@ -113,7 +114,9 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
       RepairName(services.fs, *entry, kind, folder, row.name(), row.shortName(), services.recorder);
   for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
   if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
-  return timesRepaired && nameRepair.renamed;
+  // No rename shortens a name: one still longer than the volume allows keeps its row.
+  const bool stillTooLong = row.has(ResultRow::kTooLong) && IsTooLong(table.row(index).name(), facts);
+  return timesRepaired && nameRepair.renamed && !stillTooLong;
 }
 
 // Hands the batch's announced writes to the recorder's file; when that fails, nothing of the batch

@@ -1,5 +1,7 @@
 #include "repair/NameRepair.h"
 
+#include <algorithm>
+
 #include "lib/CharSets.h"
 #include "lib/CharacterUnits.h"
 #include "lib/OpenableName.h"
@@ -8,19 +10,21 @@
 
 namespace kestrin {
 
-NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
-  if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
-  if (HasInvalidChars(ansiName, NameCharSet)) return NameRepairKind::Clean;
-  if (!(facts.flags & kCasePreservedNames) && !KeepChars(ansiName, LowercaseLetterSet, false, "", true).empty()) {
-    return NameRepairKind::UpperCase;
-  }
-  return NameRepairKind::None;
+namespace {
+
+bool HoldsLowercaseLetter(WideView name) {
+  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; });
 }
 
-NameRepairKind ChooseNameRepair(WideView name, AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts) {
-  const NameRepairKind kind = ChooseNameRepair(ansiName, flagUnicode, facts);
-  if (kind == NameRepairKind::None && !OpensAsItself(name)) return NameRepairKind::Openable;
-  return kind;
+}  // namespace
+
+NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode, const VolumeFacts& facts) {
+  const AnsiString ansiName = fs.toAnsi(name);
+  if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
+  if (HasInvalidCharacters(fs, name, ansiName, NameCharSet)) return NameRepairKind::Clean;
+  if (!(facts.flags & kCasePreservedNames) && HoldsLowercaseLetter(name)) return NameRepairKind::UpperCase;
+  if (!OpensAsItself(name)) return NameRepairKind::Openable;
+  return NameRepairKind::None;
 }
 
 WideString CleanedName(FileSystem& fs, WideView name) {
@@ -29,7 +33,7 @@ WideString CleanedName(FileSystem& fs, WideView name) {
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t units = CharacterUnits(name, i);
     const WideView character = name.substr(i, units);
-    if (!HasInvalidChars(fs.toAnsi(character), NameCharSet)) cleaned += character;
+    if (!IsInvalidCharacter(fs, character, NameCharSet)) cleaned += character;
     i += units;
   }
   return cleaned;

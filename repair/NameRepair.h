@@ -18,18 +18,17 @@ enum class NameRepairKind {
   Openable,   // a name that Windows' ordinary path handling does not open as itself
 };
 
-// The repair a name gets, judged on its ANSI form; the first that applies is the only one. A name
-// with characters the code page lacks goes to its short name when the option asks for it, and is
-// otherwise cleaned like any other (its other characters stay as they are); a cleaned name is not
-// also made capitals.
-NameRepairKind ChooseNameRepair(AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
-// The same, and where none of those applies, the rename of a name that does not open as itself
-// (`name` is the exact name, `ansiName` its ANSI form). The new name of a cleaning or of capitals
-// is made openable in the same rename.
-NameRepairKind ChooseNameRepair(WideView name, AnsiView ansiName, bool flagUnicode, const VolumeFacts& facts);
+// The repair the exact name `name` gets, judged on its ANSI form character by character
+// (IsInvalidCharacter); the first that applies is the only one. A name with characters the code
+// page lacks goes to its short name when the option asks for it, and is otherwise cleaned like any
+// other (its other characters stay as they are); a cleaned name is not also made capitals. Where
+// none of those applies, a name that does not open as itself is renamed to one that does. The new
+// name of a cleaning or of capitals is made openable in the same rename.
+NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode, const VolumeFacts& facts);
 
-// The exact name less each character whose ANSI form holds a byte outside the name set: its ANSI
-// form is the ANSI name less those bytes.
+// The exact name less each character outside the name set (IsInvalidCharacter): control
+// characters and the no-break space. In a code page of one byte a character its ANSI form is the
+// ANSI name less the bytes outside the set.
 WideString CleanedName(FileSystem& fs, WideView name);
 
 // The exact name with "a" to "z" in capitals; nothing else changes.

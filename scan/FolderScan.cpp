@@ -223,10 +223,10 @@ class Scan {
     }
     if (isDot) return;
 
-    const bool badChars = HasInvalidChars(name, nameSet_);
+    const bool badChars = HasInvalidCharacters(fs_, data_.name, name, nameSet_);
     const bool endsWithBlankOrDot = EndsWithBlankOrDot(data_.name);
     const bool deviceName = HasDeviceBase(data_.name);
-    const bool tooLong = IsTooLong(name, facts_);
+    const bool tooLong = IsTooLong(data_.name, facts_);
     const bool modifiedValid = IsValidStamp(modified, true, currentYear_);
     const bool createdValid = IsValidStamp(created, true, currentYear_);
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||

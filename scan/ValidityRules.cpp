@@ -1,5 +1,6 @@
 #include "scan/ValidityRules.h"
 
+#include "lib/CharacterUnits.h"
 #include "lib/DateTime.h"
 
 namespace kestrin {
@@ -52,6 +53,28 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
 bool HasInvalidChars(std::string_view name, const CharSet& set) {
   for (char c : name) {
     if (!set.contains(c)) return true;
+  }
+  return false;
+}
+
+namespace {
+constexpr char16_t kNoBreakSpace = 0x00A0;
+constexpr unsigned char kNoBreakSpaceByte = 160;
+}  // namespace
+
+bool IsInvalidCharacter(FileSystem& fs, WideView character, const CharSet& set) {
+  if (character.size() == 1 && character[0] == kNoBreakSpace && !set.contains(kNoBreakSpaceByte)) return true;
+  const AnsiString ansi = fs.toAnsi(character);
+  return ansi.size() == 1 && !set.contains(ansi[0]);
+}
+
+bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiName, const CharSet& set) {
+  const bool noBreakSpace = !set.contains(kNoBreakSpaceByte) && name.find(kNoBreakSpace) != WideView::npos;
+  if (!noBreakSpace && !HasInvalidChars(ansiName, set)) return false;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t units = CharacterUnits(name, i);
+    if (IsInvalidCharacter(fs, name.substr(i, units), set)) return true;
+    i += units;
   }
   return false;
 }

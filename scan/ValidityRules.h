@@ -25,6 +25,17 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
 // Whether `name` holds a byte outside `set`.
 bool HasInvalidChars(std::string_view name, const CharSet& set);
 
+// Whether one character (one or two UTF-16 units) is outside `set`: its ANSI form is one byte
+// outside the set, or it is the no-break space (U+00A0) and byte 160 is outside the set. A
+// character whose ANSI form takes several bytes (a double-byte code page's, UTF-8's) is judged as
+// a whole, never by one of its bytes: 0xA0, "a" to "z" and the like are ordinary trail bytes there.
+bool IsInvalidCharacter(FileSystem& fs, WideView character, const CharSet& set);
+
+// Whether the exact name `name`, whose ANSI form is `ansiName`, holds a character outside `set`
+// (IsInvalidCharacter). In a code page of one byte a character this is HasInvalidChars of the ANSI
+// form; the characters are looked at one by one only where that finds a byte outside the set.
+bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiName, const CharSet& set);
+
 // The rule of names that Windows' ordinary path handling does not open as themselves
 // (OpensAsItself and its two parts) is lib/OpenableName.h, which the name repair shares.
 
@@ -36,9 +47,9 @@ inline bool HoldsPathSeparator(WideView exactName) { return exactName.find_first
 // Whether the ANSI form of a name marks characters that the code page lacks ("?").
 inline bool IsUnicodeName(std::string_view ansiName) { return ansiName.find('?') != std::string_view::npos; }
 
-// Whether a name's ANSI form, counted in bytes, is longer than the volume allows.
-inline bool IsTooLong(std::string_view ansiName, const VolumeFacts& facts) {
-  return ansiName.size() > facts.maxComponentLength;
-}
+// Whether the exact name is longer than the volume allows. The volume counts UTF-16 units, as
+// its file system stores them: in a code page of several bytes a character, the ANSI form's bytes
+// would list ordinary names of half the allowed length.
+inline bool IsTooLong(WideView name, const VolumeFacts& facts) { return name.size() > facts.maxComponentLength; }
 
 }  // namespace kestrin

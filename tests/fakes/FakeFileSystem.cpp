@@ -650,10 +650,73 @@ CallResult FakeFileSystem::move(Entry& entry, WideView to) {
   return CallResult::Success();
 }
 
+namespace {
+
+// Characters of code page 932 and their two bytes: trail bytes 0xA0 ("\u3042"), 0x62 ("b") and
+// 0x5C (a backslash) among them, as in the real code page.
+constexpr std::pair<char16_t, const char*> kCp932Sample[] = {
+    {0x3042, "\x82\xA0"}, {0x3057, "\x82\xB5"}, {0x305F, "\x82\xBD"}, {0x30E3, "\x83\x62"}, {0x8868, "\x95\x5C"},
+};
+
+void AppendUtf8(AnsiString& out, char32_t c) {
+  const auto byte = [&](char32_t b) { out += static_cast<char>(b & 0xFFu); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
+  }
+}
+
+AnsiString ToUtf8(WideView text) {
+  AnsiString out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // an unpaired surrogate, as the system converts it
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+WideString FromUtf8(AnsiView text) {
+  WideString out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3Fu);
+    i += length;
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 AnsiString FakeFileSystem::toAnsi(WideView text) {
+  if (codePage_ == 65001) return ToUtf8(text);
   AnsiString out;
   out.reserve(text.size());
   for (char16_t c : text) {
+    if (codePage_ == 932) {
+      const auto* hit = std::find_if(std::begin(kCp932Sample), std::end(kCp932Sample),
+                                     [&](const auto& sample) { return sample.first == c; });
+      out += c < 0x80 ? AnsiString(1, static_cast<char>(c)) : hit != std::end(kCp932Sample) ? hit->second : "?";
+      continue;
+    }
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       out += static_cast<char>(c);
       continue;
@@ -665,11 +728,17 @@ AnsiString FakeFileSystem::toAnsi(WideView text) {
 }
 
 WideString FakeFileSystem::fromAnsi(AnsiView text) {
+  if (codePage_ == 65001) return FromUtf8(text);
   WideString out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (codePage_ == 932) {
+      const auto* hit = std::find_if(std::begin(kCp932Sample), std::end(kCp932Sample),
+                                     [&](const auto& sample) { return text.substr(i, 2) == AnsiView(sample.second); });
+      if (c >= 0x80 && hit != std::end(kCp932Sample)) ++i;
+      out += c < 0x80 ? static_cast<char16_t>(c) : hit != std::end(kCp932Sample) ? hit->first : u'?';
+    } else if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
       out += kCp1252High[c - 0x80];
     } else {
       out += static_cast<char16_t>(c);

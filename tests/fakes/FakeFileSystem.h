@@ -153,6 +153,9 @@ class FakeFileSystem final : public FileSystem {
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }
   FormatSettings& mutableFormatSettings() { return settings_; }
+  // The ANSI code page of toAnsi and fromAnsi: 1252 (the default), 65001 (UTF-8), or 932, of
+  // which the fake knows ASCII and the few characters of kCp932Sample (anything else is "?").
+  void useCodePage(std::uint32_t number) { codePage_ = number; }
 
  private:
   class Search;
@@ -212,6 +215,7 @@ class FakeFileSystem final : public FileSystem {
   std::vector<WideString> deleteCalls_;
   std::vector<std::pair<Op, WideString>> callLog_;
   FormatSettings settings_;
+  std::uint32_t codePage_ = 1252;
 };
 
 // UTF-16 from a UTF-8 literal, for readable tests.

@@ -202,6 +202,20 @@ TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
 }
 
+// No rename shortens a name: a row listed as too long as well leaves only when the cleaned name
+// fits the volume.
+TEST(FixCommand, ARenamedNameStillTooLongKeepsItsRow) {
+  FixWorld w(VolumeFacts{10, kPreserving.flags});
+  w.broken("ab\tcdefghijk.t");  // 15 units, 14 once cleaned: still too long
+  w.broken("ab\tcdefg.t");      // 10 units, 9 once cleaned
+  w.scan();
+  ASSERT_EQ(w.rows(), (Rows{"ab\tcdefghijk.t", "ab\tcdefg.t"}));
+  EXPECT_EQ(w.fixAll(), Indices{1});
+  EXPECT_EQ(w.rows(), Rows{"abcdefghijk.t"});
+  EXPECT_NE(w.at("abcdefghijk.t"), nullptr);
+  EXPECT_EQ(w.at("abcdefghijk.t")->lastWrite, kLater);
+}
+
 TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidNameError) {
   FixWorld w;
   w.good("\u00A0\t");  // invalid characters only

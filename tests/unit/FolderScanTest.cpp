@@ -267,6 +267,38 @@ TEST_F(FolderScanTest, CaseFoldingVolumeJudgesLowercaseLetters) {
   EXPECT_TRUE(table.empty());
 }
 
+// In a code page of several bytes a character, 0xA0 and "a" to "z" are trail bytes of ordinary
+// characters, and a name takes more bytes than the volume counts units.
+TEST_F(FolderScanTest, NamesInACodePageOfSeveralBytesAreJudgedByTheirCharacters) {
+  struct Case {
+    std::uint32_t codePage;
+    std::vector<WideString> ordinary, listed;  // file names, all with valid times
+  };
+  const Case cases[] = {
+      {932,
+       {u"\u3042\u3057\u305F.JPG", u"\u30E3\u8868.TXT", WideString(200, u'\u3042') + u".JPG"},
+       {u"\u3042\t.JPG", u"\u3042\u00A0.JPG", u"\u3042.jpg"}},  // the last: a lowercase letter
+      {65001, {u"VOIL\u00C0.TXT", u"\u0420.TXT"}, {u"NB\u00A0SPACE.TXT", u"TAB\tNAME.TXT"}},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem mbcs;
+    mbcs.useCodePage(c.codePage);
+    mbcs.addVolume(u"F:\\", VolumeFacts{255, 0});  // folds case
+    for (const WideString& name : c.ordinary) mbcs.addFile(u"F:\\" + name);
+    for (const WideString& name : c.listed) mbcs.addFile(u"F:\\" + name);
+    ResultTable found;
+    ScanFolder(mbcs, u"F:\\", ScanOptions{}, found, recorder);
+    std::vector<WideString> names;
+    for (std::size_t i = 0; i < found.size(); ++i) names.emplace_back(found.row(i).name());
+    std::sort(names.begin(), names.end());
+    std::vector<WideString> expected = c.listed;
+    std::sort(expected.begin(), expected.end());
+    std::string shown;
+    for (const WideString& name : names) shown += mbcs.toAnsi(name) + " | ";
+    EXPECT_TRUE(names == expected) << c.codePage << ": " << shown;
+  }
+}
+
 TEST_F(FolderScanTest, SubfolderThatCannotBeListedIsSkippedAndReported) {
   brokenFile("C:\\Data\\Locked\\secret.txt");
   brokenFile("C:\\Data\\Locked\\Below\\deeper.txt");

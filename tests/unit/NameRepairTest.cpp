@@ -19,75 +19,97 @@ using testing::kFolding;
 using testing::kPreserving;
 
 TEST(ChooseNameRepair, TheFirstThatAppliesIsTheOnlyOne) {
-  struct Case {
-    const char* ansiName;
-    bool flagUnicode;
-    VolumeFacts facts;
-    NameRepairKind expected;
-  };
-  const Case cases[] = {
-      {"fine.txt", true, kPreserving, NameRepairKind::None},
-      {"tab\tname.txt", false, kPreserving, NameRepairKind::Clean},
-      {"nb\xA0space.txt", false, kPreserving, NameRepairKind::Clean},
-      {"a\x7F\xFF.txt", false, kPreserving, NameRepairKind::None},  // 127 and 255 are name characters
-      {"tab\tname.txt", false, kFolding, NameRepairKind::Clean},    // cleaned, not also made capitals
-      {"?.txt", true, kPreserving, NameRepairKind::ShortName},
-      {"?.txt", false, kPreserving, NameRepairKind::None},
-      {"?\tname.txt", false, kPreserving, NameRepairKind::Clean},  // cleaned around what the code page lacks
-      {"?\tname.txt", true, kPreserving, NameRepairKind::ShortName},
-      {"?.txt", false, kFolding, NameRepairKind::UpperCase},
-      {"ReadMe.txt", false, kFolding, NameRepairKind::UpperCase},
-      {"ReadMe.txt", false, kPreserving, NameRepairKind::None},
-      {"README.TXT", false, kFolding, NameRepairKind::None},
-      {"\xE9T\xC9.TXT", false, kFolding, NameRepairKind::None},  // only "a" to "z" are lowercase letters
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseNameRepair(c.ansiName, c.flagUnicode, c.facts), c.expected) << c.ansiName;
-  }
-}
-
-TEST(ChooseNameRepair, ANameThatDoesNotOpenAsItselfIsRenamedWhenNothingElseApplies) {
-  struct Case {
-    WideString name;
-    const char* ansiName;
-    bool flagUnicode;
-    VolumeFacts facts;
-    NameRepairKind expected;
-  };
-  const Case cases[] = {
-      {u"abc.", "abc.", false, kPreserving, NameRepairKind::Openable},
-      {u"nul", "nul", false, kPreserving, NameRepairKind::Openable},
-      {u"CON.TXT", "CON.TXT", false, kFolding, NameRepairKind::Openable},
-      {u"CONSOLE.txt", "CONSOLE.txt", false, kPreserving, NameRepairKind::None},
-      // One rename: the cleaning and the capitals give openable names themselves.
-      {u"CON\u00A0.txt", "CON\xA0.txt", false, kPreserving, NameRepairKind::Clean},
-      {u"con.txt", "con.txt", false, kFolding, NameRepairKind::UpperCase},
-      // A name the code page lacks characters for still moves to its short name.
-      {u"\u65E5\u672C.", "??.", true, kPreserving, NameRepairKind::ShortName},
-      {u"\u65E5\u672C.", "??.", false, kPreserving, NameRepairKind::Openable},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseNameRepair(c.name, c.ansiName, c.flagUnicode, c.facts), c.expected) << c.ansiName;
-  }
-}
-
-TEST(CleanedName, DropsEachCharacterWhoseAnsiFormLeavesTheNameSet) {
   FakeFileSystem fs;  // code page 1252
   struct Case {
+    WideString name;
+    bool flagUnicode;
+    VolumeFacts facts;
+    NameRepairKind expected;
+  };
+  const Case cases[] = {
+      {u"fine.txt", true, kPreserving, NameRepairKind::None},
+      {u"tab\tname.txt", false, kPreserving, NameRepairKind::Clean},
+      {u"nb\u00A0space.txt", false, kPreserving, NameRepairKind::Clean},
+      {u"a\u007F\u00FF.txt", false, kPreserving, NameRepairKind::None},  // 127 and 255 are name characters
+      {u"tab\tname.txt", false, kFolding, NameRepairKind::Clean},        // cleaned, not also made capitals
+      {u"\u65E5.txt", true, kPreserving, NameRepairKind::ShortName},
+      {u"\u65E5.TXT", false, kPreserving, NameRepairKind::None},
+      {u"\u65E5\tname.txt", false, kPreserving, NameRepairKind::Clean},  // cleaned around what the code page lacks
+      {u"\u65E5\tname.txt", true, kPreserving, NameRepairKind::ShortName},
+      {u"\u65E5.txt", false, kFolding, NameRepairKind::UpperCase},
+      {u"ReadMe.txt", false, kFolding, NameRepairKind::UpperCase},
+      {u"ReadMe.txt", false, kPreserving, NameRepairKind::None},
+      {u"README.TXT", false, kFolding, NameRepairKind::None},
+      {u"\u00E9T\u00C9.TXT", false, kFolding, NameRepairKind::None},  // only "a" to "z" are lowercase letters
+      // What Windows' ordinary path handling does not open as itself, where nothing else applies.
+      {u"abc.", false, kPreserving, NameRepairKind::Openable},
+      {u"nul", false, kPreserving, NameRepairKind::Openable},
+      {u"CON.TXT", false, kFolding, NameRepairKind::Openable},
+      {u"CONSOLE.txt", false, kPreserving, NameRepairKind::None},
+      // One rename: the cleaning and the capitals give openable names themselves.
+      {u"CON\u00A0.txt", false, kPreserving, NameRepairKind::Clean},
+      {u"con.txt", false, kFolding, NameRepairKind::UpperCase},
+      // A name the code page lacks characters for still moves to its short name.
+      {u"\u65E5\u672C.", true, kPreserving, NameRepairKind::ShortName},
+      {u"\u65E5\u672C.", false, kPreserving, NameRepairKind::Openable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseNameRepair(fs, c.name, c.flagUnicode, c.facts), c.expected) << fs.toAnsi(c.name);
+  }
+}
+
+// In a code page of several bytes a character, 0xA0 and "a" to "z" are also trail bytes of
+// ordinary characters ("\u3042" is 82 A0 in code page 932, "\u00E0" is C3 A0 in UTF-8): the name
+// rules judge characters, never one byte of one.
+TEST(ChooseNameRepair, ACharacterOfSeveralBytesIsJudgedWhole) {
+  struct Case {
+    std::uint32_t codePage;
+    WideString name;
+    VolumeFacts facts;
+    NameRepairKind expected;
+  };
+  const Case cases[] = {
+      {932, u"\u3042\u3057\u305F.jpg", kPreserving, NameRepairKind::None},
+      {932, u"\u30E3.TXT", kFolding, NameRepairKind::None},  // 83 62: a trail "b" is no lowercase letter
+      {932, u"\u3042\t.jpg", kPreserving, NameRepairKind::Clean},
+      {932, u"\u3042\u00A0.jpg", kPreserving, NameRepairKind::Clean},  // the no-break space, which 932 lacks
+      {65001, u"voil\u00E0.txt", kPreserving, NameRepairKind::None},
+      {65001, u"\u0420\u0161.txt", kPreserving, NameRepairKind::None},    // D0 A0, C5 A1
+      {65001, u"nb\u00A0space.txt", kPreserving, NameRepairKind::Clean},  // C2 A0: still the no-break space
+      {65001, u"tab\tname.txt", kPreserving, NameRepairKind::Clean},
+  };
+  for (const Case& c : cases) {
+    FakeFileSystem fs;
+    fs.useCodePage(c.codePage);
+    EXPECT_EQ(ChooseNameRepair(fs, c.name, false, c.facts), c.expected) << c.codePage << " " << fs.toAnsi(c.name);
+  }
+}
+
+TEST(CleanedName, DropsEachControlCharacterAndNoBreakSpaceAndNothingElse) {
+  struct Case {
+    std::uint32_t codePage;
     WideString name, cleaned;
   };
   const Case cases[] = {
-      {u"tab\tname.txt", u"tabname.txt"},
-      {u"nb\u00A0space.txt", u"nbspace.txt"},
-      {u"\u0001\u001F\u00A0", u""},
-      {u"caf\u00E9\t.txt", u"caf\u00E9.txt"},
-      {u"\u20AC\u2122\u007F.txt", u"\u20AC\u2122\u007F.txt"},  // bytes 0x80, 0x99, 0x7F stay
+      {1252, u"tab\tname.txt", u"tabname.txt"},
+      {1252, u"nb\u00A0space.txt", u"nbspace.txt"},
+      {1252, u"\u0001\u001F\u00A0", u""},
+      {1252, u"caf\u00E9\t.txt", u"caf\u00E9.txt"},
+      {1252, u"\u20AC\u2122\u007F.txt", u"\u20AC\u2122\u007F.txt"},  // bytes 0x80, 0x99, 0x7F stay
+      {932, u"\u3042\u3057\t\u305F\u8868.jpg", u"\u3042\u3057\u305F\u8868.jpg"},
+      {932, u"\u3042\u00A0.jpg", u"\u3042.jpg"},
+      {65001, u"voil\u00E0\u0001\u00A0.txt", u"voil\u00E0.txt"},
+      {65001, u"\U0001F600\t.txt", u"\U0001F600.txt"},  // a surrogate pair stays whole
   };
   for (const Case& c : cases) {
+    FakeFileSystem fs;
+    fs.useCodePage(c.codePage);
     const WideString cleaned = CleanedName(fs, c.name);
-    EXPECT_TRUE(cleaned == c.cleaned) << fs.toAnsi(c.name);
-    // Its ANSI form is the ANSI name less the bytes outside the set.
-    EXPECT_EQ(fs.toAnsi(cleaned), KeepChars(fs.toAnsi(c.name), NameCharSet, false, "", false));
+    EXPECT_TRUE(cleaned == c.cleaned) << c.codePage << " " << fs.toAnsi(c.name);
+    // In the code page of one byte a character its ANSI form is the ANSI name less the bytes outside the set.
+    if (c.codePage == 1252) {
+      EXPECT_EQ(fs.toAnsi(cleaned), KeepChars(fs.toAnsi(c.name), NameCharSet, false, "", false));
+    }
   }
 }
 

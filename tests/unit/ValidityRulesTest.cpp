@@ -134,9 +134,12 @@ TEST(NameRules, CharactersUnicodeAndLength) {
   EXPECT_FALSE(IsUnicodeName(""));
 
   const VolumeFacts facts{255, kCasePreservedNames};
-  EXPECT_FALSE(IsTooLong(std::string(255, 'x'), facts));
-  EXPECT_TRUE(IsTooLong(std::string(256, 'x'), facts));
-  EXPECT_FALSE(IsTooLong("", facts));
+  EXPECT_FALSE(IsTooLong(WideString(255, u'x'), facts));
+  EXPECT_TRUE(IsTooLong(WideString(256, u'x'), facts));
+  EXPECT_FALSE(IsTooLong(u"", facts));
+  // The volume counts UTF-16 units: 200 characters of two bytes each in a double-byte code page
+  // are 200, not 400.
+  EXPECT_FALSE(IsTooLong(WideString(200, u'\u3042'), facts));
 }
 
 TEST(ProbeVolume, RootForms) {
