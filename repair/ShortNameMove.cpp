@@ -22,6 +22,22 @@ bool KeepsItsExtension(WideView name) {
   return true;
 }
 
+// The outcome of a move to `shortName` that the system answered with success, from the name the
+// handle shows the entry has now. Windows tunnels names: for some seconds after a rename takes an
+// entry's name out of a folder, an entry that a rename brings in under that long or short name gets
+// the remembered pair, so the move from the temporary name to the short name may well give the entry
+// its own long name back. The name is compared exactly: the move gives the entry the short name as
+// written, the volumes that keep short names keep the case of long names, and a name given back is
+// the entry's former long name, which has characters the short name has not.
+ShortNameMoveOutcome NameAfterMove(const OpenedEntry& entry, WideView name, WideView shortName) {
+  const std::optional<WideString> finalPath = entry.finalPath();
+  // Without it nothing tells which name the entry has; the row follows the name the move was to.
+  if (!finalPath) return {false, {err::kNameNotConfirmed}, WideString(shortName)};
+  const WideView now = WideView(*finalPath).substr(finalPath->find_last_of(u'\\') + 1);
+  if (now == shortName) return {true, {}, WideString(shortName)};
+  return {false, {err::kNameGivenBack}, now == name ? std::nullopt : std::optional<WideString>(now)};
+}
+
 }  // namespace
 
 WideString TemporaryName(std::uint32_t seed, unsigned attempt, WideView name) {
@@ -46,7 +62,7 @@ ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideVie
   if (!away) return {false, {away.error()}, std::nullopt};
 
   const CallResult there = RecordedRename(recorder, entry, RenameStep::ToShortName, folder, temporaryName, shortName);
-  if (there) return {true, {}, WideString(shortName)};
+  if (there) return NameAfterMove(entry, name, shortName);
   const CallResult back = RecordedRename(recorder, entry, RenameStep::Back, folder, temporaryName, name);
   if (back) return {false, {there.error()}, std::nullopt};
   return {false, {there.error(), back.error()}, temporaryName};

@@ -14,9 +14,14 @@ inline constexpr const char* kLinkNotReachedText =
     "The path leads through a link to another entry, which was left alone.";
 inline constexpr const char* kNotConfirmedText =
     "The system could not tell whether the entry at this path is the one that was listed; it was left alone.";
+inline constexpr const char* kNameGivenBackText =
+    "Windows gave the entry its former name back, so the short name could not be kept.";
+inline constexpr const char* kNameNotConfirmedText =
+    "The entry was moved to its short name, but the system could not tell which name it has now.";
 
-// Our own refusals (err::kNotTheListedEntry, err::kLinkNotReached, err::kNotConfirmed) in our words; any other code
-// as ErrorText gives it. Both end in the code, " (0x" + eight hex digits + ")".
+// Our own codes (err::kNotTheListedEntry, err::kLinkNotReached, err::kNotConfirmed, err::kNameGivenBack,
+// err::kNameNotConfirmed) in our words; any other code as ErrorText gives it. Both end in the code, " (0x" + eight hex
+// digits + ")".
 std::string FailureText(std::uint32_t code, SystemMessages& messages);
 
 }  // namespace kestrin

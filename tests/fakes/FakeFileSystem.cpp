@@ -639,9 +639,32 @@ CallResult FakeFileSystem::move(Entry& entry, WideView to) {
   }
   std::unique_ptr<Entry> moved = std::move(*it);
   fromParent->children.erase(it);
-  // The system makes a new short name for a new name; the fake makes none.
-  if (!SameName(moved->name, toName)) moved->shortName.clear();
-  moved->name = toName;
+  if (SameName(moved->name, toName)) {
+    moved->name = toName;
+  } else {
+    // The system makes a new short name for a new name; the fake makes none.
+    WideString name = toName;
+    WideString shortName;
+    if (tunnelling_) {
+      const auto remembered = std::find_if(tunnelled_.begin(), tunnelled_.end(), [&](const TunnelledName& t) {
+        return t.folder == toParent->id &&
+               (SameName(t.name, toName) || (!t.shortName.empty() && SameName(t.shortName, toName)));
+      });
+      const auto untaken = [&](WideView given) {
+        return given.empty() || child(*toParent, given) == toParent->children.end();
+      };
+      if (remembered != tunnelled_.end()) {
+        if (untaken(remembered->name) && untaken(remembered->shortName)) {
+          name = remembered->name;
+          shortName = remembered->shortName;
+        }
+        tunnelled_.erase(remembered);
+      }
+      tunnelled_.push_back({fromParent->id, moved->name, moved->shortName});
+    }
+    moved->name = std::move(name);
+    moved->shortName = std::move(shortName);
+  }
   toParent->children.push_back(std::move(moved));
   // As on the system, a rename dates the folders that hold the entry with the clock's time.
   FileTime now;

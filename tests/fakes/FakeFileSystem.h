@@ -110,6 +110,15 @@ class FakeFileSystem final : public FileSystem {
   // Whether opening a link reaches its target, as on a platform that cannot open links as
   // themselves (Wine); off, a link opens as itself.
   void setLinksOpenAsTargets(bool on) { linksOpenAsTargets_ = on; }
+  // Whether renames imitate Windows' name tunnelling: the long and short name that a rename takes
+  // out of a folder are remembered, and an entry that a rename brings into that folder under either
+  // of them (in any capitals) gets the remembered pair instead of its new name, unless another
+  // entry has one of them. A pair is given once; the creation time Windows keeps with it and its
+  // time limit are not imitated. Off, as it is by default, renames remember nothing.
+  void setTunnelling(bool on) {
+    tunnelling_ = on;
+    if (!on) tunnelled_.clear();
+  }
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
   void beforeNextOpen(std::function<void()> action) { beforeNextOpen_ = std::move(action); }
@@ -205,6 +214,14 @@ class FakeFileSystem final : public FileSystem {
   std::uint32_t tick_ = 0;
   std::uint32_t tickStep_ = 0;
   bool linksOpenAsTargets_ = false;
+  // A name a rename took out of the folder whose ID is `folder`, remembered while tunnelling is on.
+  struct TunnelledName {
+    std::uint64_t folder = 0;
+    WideString name;
+    WideString shortName;
+  };
+  bool tunnelling_ = false;
+  std::vector<TunnelledName> tunnelled_;
   std::function<void()> beforeNextOpen_;
   std::uint64_t nextId_ = 1;
   int volumeQueries_ = 0;

@@ -11,6 +11,7 @@
 
 #include "lib/ErrorText.h"
 #include "repair/FixCommand.h"
+#include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
@@ -273,6 +274,45 @@ TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
   EXPECT_EQ(w.cell(1, Column::Notes), w.errorText(err::kAlreadyExists));
   EXPECT_TRUE(w.at("x日.txt"));
   EXPECT_EQ(w.at("X6E2C~1.TXT")->sizeLow, 5u);
+}
+
+// Where Windows gives an entry its former name back as it arrives under its short name (tunnelling),
+// the row is not fixed: it stays, under the name the entry has, with a note that says why.
+TEST(FixCommand, ANameGivenBackAfterTheMoveToTheShortNameKeepsTheRow) {
+  for (const bool tunnelling : {false, true}) {
+    SCOPED_TRACE(tunnelling ? "tunnelling" : "no tunnelling");
+    FixWorld w;
+    w.fs.setTunnelling(tunnelling);
+    auto& folder = w.folder("東京");
+    folder.shortName = u"6771~1";
+    auto& file = w.good("日本.txt");
+    file.shortName = u"6E2C~1.TXT";
+    auto& inner = w.broken("東京\\in.txt");
+    w.scan(true);
+    ASSERT_EQ(w.rows(), (Rows{"??", "??.txt", "??\\in.txt"}));
+
+    const Indices fixed = w.fixAll();
+    EXPECT_EQ(inner.lastWrite, kLater);
+    if (!tunnelling) {
+      EXPECT_EQ(fixed, (Indices{0, 1, 2}));
+      EXPECT_EQ(w.namesIn(""), (WideNames{u"6771~1", u"6E2C~1.TXT"}));
+      continue;
+    }
+    // The file below the folder was fixed; both names stay as they were, and so do their rows.
+    EXPECT_EQ(fixed, Indices{2});
+    EXPECT_EQ(w.namesIn(""), (WideNames{W("東京"), W("日本.txt")}));
+    EXPECT_TRUE(file.shortName == u"6E2C~1.TXT");
+    ASSERT_EQ(w.rows(), (Rows{"??", "??.txt"}));
+    const std::string note = std::string(kNameGivenBackText) + " (0x20000004)";
+    EXPECT_EQ(w.cell(0, Column::Notes), note);
+    EXPECT_EQ(w.cell(1, Column::Notes), note);
+    // The rows still address their entries: once Windows has forgotten the names, a second fix moves them.
+    EXPECT_TRUE(w.at("東京") == &folder);
+    EXPECT_TRUE(w.fs.find(w.table.exactPath(1)) == &file);
+    w.fs.setTunnelling(false);
+    EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
+    EXPECT_EQ(w.namesIn(""), (WideNames{u"6771~1", u"6E2C~1.TXT"}));
+  }
 }
 
 TEST(FixCommand, OnACaseFoldingVolumeOnlyTheNameBecomesCapitals) {

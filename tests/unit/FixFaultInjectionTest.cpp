@@ -97,8 +97,9 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   const int calls = probe.fs.fallibleCalls() - before;
   // For each file's times: the open, its final path and its folder's (once a folder), the read and
   // the write; for each rename: the open and its final path, then one move to clean, two to move
-  // to the short name; and three to keep the times of the folder both renames are in.
-  EXPECT_EQ(calls, 25);
+  // to the short name and the final path that shows the name it took; and three to keep the times
+  // of the folder both renames are in.
+  EXPECT_EQ(calls, 26);
   // Which calls keep the folder's times: their failure is no row's.
   auto keepsFolderTimes = [&](int call) {
     const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
@@ -142,8 +143,10 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
           EXPECT_EQ(entry->lastWrite, k2099);
           continue;
         }
-        // A final path that cannot be had leaves the entry unconfirmed: the row says so instead.
-        EXPECT_TRUE(notes.find(errorText) != std::string::npos || notes.find(kNotConfirmedText) != std::string::npos)
+        // A final path that cannot be had leaves the entry, or the name a move gave it, unconfirmed:
+        // the row says so instead.
+        EXPECT_TRUE(notes.find(errorText) != std::string::npos || notes.find(kNotConfirmedText) != std::string::npos ||
+                    notes.find(kNameNotConfirmedText) != std::string::npos)
             << "a selected row stayed without its failure: " << notes;
         ++noted;
       }

@@ -159,6 +159,48 @@ TEST_F(ShortNameMoveTest, TheShortNameBecomesTheEntrysOwnName) {
   EXPECT_EQ(fs.find(u"C:\\Data\\LDZ~1.TXT")->id, id);
 }
 
+// Windows remembers the names a rename takes out of a folder for a few seconds and gives them back
+// to an entry that comes in under either: the move from the temporary name to the short name then
+// ends with the entry's own long name, though the call succeeds.
+TEST_F(ShortNameMoveTest, ANameGivenBackAfterTheMoveIsNoMove) {
+  fs.setTunnelling(true);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kNameGivenBack});
+  EXPECT_FALSE(outcome.nameNow) << "the entry has its own name";
+  EXPECT_EQ(names(), std::vector<WideString>{W("łódź.txt")});
+  const auto* entry = fs.find(u"C:\\Data\\" + W("łódź.txt"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->id, id);
+  EXPECT_TRUE(entry->shortName == u"LDZ~1.TXT");
+}
+
+TEST_F(ShortNameMoveTest, TheNameNowIsTheOneGivenInsteadOfTheShortName) {
+  // The short name was another entry's until it left the folder: that entry's name comes back.
+  fs.setTunnelling(true);
+  fs.addFile(u"C:\\Data\\" + W("ærø.txt")).shortName = u"LDZ~1.TXT";
+  fs.addFolder(u"C:\\Elsewhere");
+  Opened<OpenedEntry> other = fs.openEntry(u"\\\\?\\C:\\Data\\" + W("ærø.txt"), EntryAccess::Change);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->renameTo(u"\\\\?\\C:\\Elsewhere\\moved.txt"));
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kNameGivenBack});
+  EXPECT_TRUE(outcome.nameNow == W("ærø.txt"));
+  EXPECT_EQ(names(), std::vector<WideString>{W("ærø.txt")});
+  EXPECT_EQ(fs.find(u"C:\\Data\\" + W("ærø.txt"))->id, id);
+}
+
+TEST_F(ShortNameMoveTest, AMoveWhoseNameCannotBeReadBackIsNotConfirmed) {
+  // Only the final path after the move fails: the move itself was answered with success.
+  fs.failOn(Op::FinalPath, u"C:\\Data\\LDZ~1.TXT", 1117);
+  const ShortNameMoveOutcome outcome = move();
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kNameNotConfirmed});
+  EXPECT_TRUE(outcome.nameNow == u"LDZ~1.TXT") << "the name the move was to";
+  EXPECT_EQ(names(), std::vector<WideString>{u"LDZ~1.TXT"});
+}
+
 TEST_F(ShortNameMoveTest, ATemporaryNameInUseIsSkippedAndLeftAlone) {
   fs.addFile(u"C:\\Data\\" + TemporaryName(fs.tickCount(), 0, W("łódź.txt")), 99);
   const ShortNameMoveOutcome outcome = move();

@@ -106,6 +106,26 @@ TEST(Undo, TakesBackEveryKindOfChangeToTheExactStateBefore) {
   EXPECT_EQ(t.now(), t.before);
 }
 
+// Where Windows gives the entries moved to their short names their own names back (tunnelling),
+// the journal records both moves as made: the undo finds the entries where they were before the
+// fix and changes nothing of their names.
+TEST(Undo, AFixWhoseShortNamesWereGivenBackIsUndoneToTheExactStateBefore) {
+  Fixture t;
+  t.fs.setTunnelling(true);
+  t.scan();
+  ASSERT_EQ(t.table.size(), 9u);
+  ASSERT_EQ(t.fix().size(), 6u) << "the two entries moved to their short names stay listed";
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\" + W("東京.jpg")));
+  ASSERT_TRUE(t.fs.find(u"C:\\Data\\" + W("日本") + u"\\X.TXT"));
+  const UndoOutcome undone = t.undo();
+  for (const UndoFailure& failure : undone.failures) {
+    ADD_FAILURE() << ToUtf8(failure.path) << ": " << failure.change << ": " << failure.reason;
+  }
+  EXPECT_EQ(undone.total, 12u);
+  EXPECT_EQ(undone.undone, 12u);
+  EXPECT_EQ(t.now(), t.before);
+}
+
 TEST(Undo, TakesBackCapitalsOnAVolumeThatFoldsCase) {
   Fixture t(VolumeFacts{255, 0});
   t.fs.addFile(u"C:\\Data\\lower.txt", 9);
@@ -294,8 +314,11 @@ TEST(Undo, RefusesAJournalDamagedInTheMiddleBeforeChangingAnything) {
   EXPECT_EQ(std::get<UndoRefusal>(missing).error, err::kFileNotFound);
 }
 
-TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) {
+// The fixture's fix stopped after each of its calls in turn, with Windows' name tunnelling on or off,
+// then undone.
+void ExpectEachStoppedFixUndone(bool tunnelling) {
   Fixture probe;
+  probe.fs.setTunnelling(tunnelling);
   probe.scan();
   const int start = probe.fs.fallibleCalls();
   probe.fix();
@@ -304,6 +327,7 @@ TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) {
   for (int call = 0; call <= calls; ++call) {
     SCOPED_TRACE("stopped after call " + std::to_string(call) + " of " + std::to_string(calls));
     Fixture t;
+    t.fs.setTunnelling(tunnelling);
     t.scan();
     t.fs.stopAfter(t.fs.fallibleCalls() + call, 1117);
     t.fix();
@@ -321,6 +345,12 @@ TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) {
     EXPECT_EQ(t.now(), t.before);
     EXPECT_EQ(t.fs.openHandles(), 0);
   }
+}
+
+TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) { ExpectEachStoppedFixUndone(false); }
+
+TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnWithNamesGivenBackIsUndoneToTheExactStateBefore) {
+  ExpectEachStoppedFixUndone(true);
 }
 
 }  // namespace
