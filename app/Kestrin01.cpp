@@ -395,6 +395,11 @@ void TfrmKestrin::btnFixClick() {
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
   showRowsAfterCommand(selected, fixed);
+  // The journal's file is made with the first change: when it cannot be, nothing was changed.
+  if (const auto error = journal.notStarted()) {
+    ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
+                                       ToWide(fs_.fromAnsi(FailureText(*error, messages))));
+  }
 }
 
 namespace {

@@ -34,6 +34,9 @@ class JournalWriter final : public FixRecorder {
   std::size_t changes() const { return changes_; }
   // Where the journal is, once made.
   std::optional<WideString> madePath() const;
+  // The code of the failure that kept the journal's file from being made, when a change was to be
+  // announced: then nothing at all was changed. Nothing when the file was made or never needed.
+  std::optional<std::uint32_t> notStarted() const { return file_ ? std::nullopt : brokenBy_; }
 
  private:
   ChangeId add(std::vector<std::string> fields);

@@ -310,6 +310,11 @@ static int Run(int argc, wchar_t** argv) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
       return 2;
     }
+    // The journal's file is made with the first change: when it cannot be, nothing was changed.
+    if (const auto error = journal.notStarted()) {
+      Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *error) + "\r\n");
+      return 2;
+    }
     fixed = *fixedRows;
   }
 

@@ -192,6 +192,9 @@ TEST(JournalWriter, WithoutItsRecordNothingIsChanged) {
     EXPECT_TRUE(t.fix().empty());
     EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data"), before);
     EXPECT_EQ(t.table.size(), 5u) << "each row stays, with the failure in its Notes";
+    // Only a journal that could not be made at all means that the fix never began.
+    EXPECT_EQ(t.writer.notStarted(),
+              op == FakeFileSystem::Op::Create ? std::optional(err::kAccessDenied) : std::nullopt);
     const std::string denied = ErrorText(static_cast<std::int32_t>(err::kAccessDenied), t.messages);
     for (std::size_t row = 0; row < t.table.size(); ++row) {
       EXPECT_NE(t.table.text(row, Column::Notes, t.fs).find(denied), std::string::npos) << row;

@@ -76,6 +76,14 @@ kept=$(sha1sum < "$work/fix1.txt")
 status=$(run "$root" --fix --journal "$(winpath "$work/fix1.txt")")
 is "--journal over an existing file: refused" 2 "$status"
 is "--journal over an existing file: the file left as it was" "$kept" "$(sha1sum < "$work/fix1.txt")"
+# A journal whose file cannot be made (its folder is missing): nothing is fixed, and the status says so.
+status=$(run "$root" --fix --journal "$(winpath "$work/missing")\\fix.txt")
+is "--journal in a missing folder: exit 2" 2 "$status"
+grep -q "no journal can be kept, so nothing is fixed" "$out/stderr" && pass "--journal in a missing folder: said" ||
+  fail "--journal in a missing folder, stderr: $(cat "$out/stderr")"
+state "$tree" > "$out/after"
+if diff -q "$out/before" "$out/after" >/dev/null; then pass "--journal in a missing folder: nothing changed"
+else fail "--journal in a missing folder changed the tree"; fi
 
 # A fix of thousands of entries killed from outside at several moments, each then undone.
 big="$work/big"
