@@ -94,6 +94,14 @@ class Undoer {
     }
   }
 
+  // Whether the entry at `path` is, by its file ID, the one recorded; false where no usable ID was
+  // recorded or the entry cannot be opened.
+  bool IsRecordedEntryAt(const WideString& path, std::uint64_t fileId) {
+    if (!IsUsableFileId(fileId)) return false;
+    const Opened<OpenedEntry> entry = fs_.openEntry(path, EntryAccess::FolderTimes);
+    return entry && entry->identity().fileId == fileId;
+  }
+
   // `changes[index]` is a rename.
   void rename(const std::vector<JournalChange>& changes, std::size_t index) {
     const JournalChange& change = changes[index];
@@ -119,8 +127,9 @@ class Undoer {
     if (atOld) {
       // Both names there: a rename that may never have been made (a kill after its record) left
       // the entry at its old name and found another at the new one; one that was made has seen
-      // its old name taken since.
-      if (change.result == JournalChange::Result::Unknown) {
+      // its old name taken since. Where the record leaves it open, the recorded file ID tells.
+      if (change.result == JournalChange::Result::Unknown &&
+          !IsRecordedEntryAt(folder + change.newName, change.fileId)) {
         ++outcome_.undone;
       } else {
         fail(kOldNameTaken, std::nullopt);

@@ -3,6 +3,7 @@
 // its file-system calls in turn, then undone, back to the exact state before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -281,6 +282,36 @@ TEST(Undo, AnOldNameTakenSinceIsReportedAndNothingIsReplaced) {
   // temporary name, which the report names.
   EXPECT_EQ(t.fs.find(u"C:\\Data\\" + W("東京.jpg"))->id, newcomerId);
   EXPECT_TRUE(t.fs.find(undone.failures[0].path));
+}
+
+// A fix killed right after a rename leaves the rename's record with no result; when the old name
+// has been taken since, the entry's file ID tells that the rename was made, and the undo says that
+// it cannot be taken back instead of counting it undone.
+TEST(Undo, ARenameKilledBeforeItsResultWithItsOldNameTakenSinceIsReported) {
+  const WideString cleaned = u"C:\\Data\\NOBREAK.TXT", original = u"C:\\Data\\NO\u00A0BREAK.TXT";
+  for (int call = 0;; ++call) {
+    ASSERT_LT(call, 200) << "the fix never got as far as the rename";
+    Fixture t;
+    t.scan();
+    t.fs.stopAfter(t.fs.fallibleCalls() + call, 1117);
+    t.fix();
+    t.fs.resume();
+    // The first stop that finds the rename made: the rename was the last call that succeeded, so
+    // its result was never written.
+    if (!t.fs.find(cleaned)) continue;
+    ASSERT_FALSE(t.fs.find(original));
+    auto& newcomer = t.fs.addFile(original, 99);
+    newcomer.content = "new";
+    const UndoOutcome undone = t.undo();
+    const auto failure = std::find_if(undone.failures.begin(), undone.failures.end(),
+                                      [&](const UndoFailure& f) { return f.path.ends_with(u"\\NOBREAK.TXT"); });
+    ASSERT_NE(failure, undone.failures.end()) << "counted undone: " << undone.undone << " of " << undone.total << ", "
+                                              << undone.failures.size() << " failures";
+    EXPECT_EQ(failure->reason, kOldNameTaken);
+    EXPECT_EQ(t.fs.find(original)->content, "new");
+    EXPECT_EQ(t.fs.find(cleaned)->content, "nbsp");
+    return;
+  }
 }
 
 TEST(Undo, ATornLastRecordDoesNotStopIt) {
