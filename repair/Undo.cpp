@@ -43,6 +43,20 @@ bool IsRecordedEntry(const OpenedEntry& entry, std::uint64_t fileId) {
   return !IsUsableFileId(fileId) || entry.identity().fileId == fileId;
 }
 
+// How far a time read back may be from the one written: a FAT volume keeps a last write to two
+// seconds and a last access as its date alone (the card of a camera, a USB stick); every other
+// volume keeps them as written. A change since, made by a program, moves them by far more.
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kLastWriteGrain = 2 * kTicksPerSecond;
+constexpr std::uint64_t kLastAccessGrain = 24 * 3600 * kTicksPerSecond;
+
+// Whether `read` is what a volume keeps of `written`: the same, or short of it by less than the
+// grain (rounded up by less than that, too).
+bool AsKept(FileTime read, FileTime written, std::uint64_t grain) {
+  const std::uint64_t apart = read.value > written.value ? read.value - written.value : written.value - read.value;
+  return apart < grain;
+}
+
 bool IsGone(std::uint32_t error) { return error == err::kFileNotFound || error == err::kPathNotFound; }
 
 class Undoer {
@@ -78,7 +92,8 @@ class Undoer {
       return;
     }
     const auto same = [&](const StampTriple& times) {
-      return now.lastWrite == times.lastWrite && now.lastAccess == times.lastAccess;
+      return AsKept(now.lastWrite, times.lastWrite, kLastWriteGrain) &&
+             AsKept(now.lastAccess, times.lastAccess, kLastAccessGrain);
     };
     if (same(change.after)) {
       const StampTriple& old = change.before;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -236,6 +237,29 @@ TEST(Undo, AnEntryChangedSinceTheFixIsLeftAloneAndReported) {
   // The rest is back.
   EXPECT_TRUE(t.fs.find(u"C:\\Data\\" + W("東京.jpg")));
   EXPECT_EQ(t.fs.find(u"C:\\Data\\ANCIENT.TXT")->lastWrite, k1975);
+}
+
+// A FAT volume keeps a last write to two seconds and a last access as its date alone: the times
+// read back fall short of those the fix wrote, and the undo takes them back all the same. Times
+// changed since by a program, further off, are still refused (above).
+TEST(Undo, TimesAsAFatVolumeKeptThemAreTakenBack) {
+  Fixture t;
+  std::map<std::uint64_t, FileTime> written;
+  t.fs.forEachEntry([&](FakeFileSystem::Entry& e) { written[e.id] = e.lastWrite; });
+  t.scan();
+  t.fix();
+  int kept = 0;
+  t.fs.forEachEntry([&](FakeFileSystem::Entry& e) {
+    if (e.isFolder() || e.lastWrite == written[e.id]) return;
+    e.lastWrite.value -= 19'000'000;                  // 1.9 s
+    e.lastAccess.value -= 23ull * 3600 * 10'000'000;  // 23 hours
+    ++kept;
+  });
+  ASSERT_GE(kept, 3);
+  const UndoOutcome undone = t.undo();
+  EXPECT_TRUE(undone.failures.empty()) << undone.failures.size() << " failures, the first: "
+                                       << (undone.failures.empty() ? "" : undone.failures[0].reason);
+  EXPECT_EQ(t.now(), t.before);
 }
 
 // Entries put in the place of fixed ones, with the very times and names the fix left: the undo
