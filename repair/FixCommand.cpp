@@ -26,9 +26,12 @@ bool IsRefusal(std::uint32_t error) {
 }
 
 // Whether the row was listed for its stamps, as the fix judges them.
-bool ListedForTimes(const ResultRow& row, bool checkLastAccess) {
+bool ListedForTimes(FileSystem& fs, const ResultRow& row, bool checkLastAccess) {
+  // A last access that cannot be converted lists the entry even with the check off.
+  SystemTime unused;
+  const bool lastAccessListed = checkLastAccess || !fs.fileTimeToSystemTime(row.lastAccess(), unused);
   return !row.has(ResultRow::kModifiedValid) || !row.has(ResultRow::kCreatedValid) ||
-         (checkLastAccess && !row.has(ResultRow::kLastAccessValid));
+         (lastAccessListed && !row.has(ResultRow::kLastAccessValid));
 }
 
 // Whether the row was listed for its name beyond what a rename repairs by itself.
@@ -55,7 +58,7 @@ struct RowTimes {
 RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener, const ResultTable& table,
                          std::size_t index, const FixOptions& options) {
   RowTimes times;
-  times.listedForTimes = ListedForTimes(table.row(index), options.checkLastAccess);
+  times.listedForTimes = ListedForTimes(services.fs, table.row(index), options.checkLastAccess);
   if (table.row(index).isFolder()) return times;
   Opened<OpenedEntry> file = opener.open(index, EntryAccess::Times);
   if (!file) {

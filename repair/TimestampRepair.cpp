@@ -33,14 +33,18 @@ std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read
   } else if (!lastWriteValid && creationValid) {
     rebuilt.lastWrite = rebuilt.creation;
   } else if (!lastWriteValid && !creationValid) {
-    if (lastAccessValid) {
+    // The last access lends its time only when it is a plausible date itself: with the check off it
+    // is not judged, and may be from 1975 like the other two.
+    if (isValid(read.lastAccess, true)) {
       rebuilt.lastWrite = rebuilt.lastAccess;
       rebuilt.creation = rebuilt.lastAccess;
     } else {
       FileTime current;
       // The clock's own fields always convert; should they not, nothing is written.
       if (!fs.systemTimeToFileTime(now, current)) return std::nullopt;
-      rebuilt = StampTriple{current, current, current};
+      rebuilt.lastWrite = rebuilt.creation = current;
+      // One that is not judged stays as it is.
+      if (!lastAccessValid) rebuilt.lastAccess = current;
       lastAccessValid = true;
     }
   }

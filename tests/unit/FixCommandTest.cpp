@@ -116,7 +116,9 @@ TEST(FixCommand, FixedRowsLeaveAndTheirFilesGetTheRebuiltTimes) {
   EXPECT_EQ(old.lastAccess, now);
 }
 
-TEST(FixCommand, ALastAccessIn1975WithTheBoxOffGivesTheOtherTwoItsTime) {
+// With the box off a last access is not judged: it stays as it is, and an implausible one lends
+// its time to nothing (a 1975 written as the repair would leave the row's dates invalid).
+TEST(FixCommand, ALastAccessIn1975WithTheBoxOffStaysAndLendsNothing) {
   FixWorld w;
   auto& file = w.broken("a.txt");
   file.creation = MakeFileTime(1975, 1, 1);
@@ -124,8 +126,24 @@ TEST(FixCommand, ALastAccessIn1975WithTheBoxOffGivesTheOtherTwoItsTime) {
   w.checkLastAccess = false;
   w.scan();
   EXPECT_EQ(w.fixAll(), Indices{0});
-  EXPECT_EQ(file.lastWrite, MakeFileTime(1975, 6, 15, 10, 20, 30));
-  EXPECT_EQ(file.creation, MakeFileTime(1975, 6, 15, 10, 20, 30));
+  FileTime now;
+  ASSERT_TRUE(w.fs.systemTimeToFileTime(w.fs.localTime(), now));
+  EXPECT_EQ(file.lastWrite, now);
+  EXPECT_EQ(file.creation, now);
+  EXPECT_EQ(file.lastAccess, MakeFileTime(1975, 6, 15, 10, 20, 30));
+}
+
+// A last access that cannot be converted lists its entry with the box off too; once rebuilt, the
+// row leaves.
+TEST(FixCommand, AnUnconvertibleLastAccessWithTheBoxOffIsRepairedAndItsRowLeaves) {
+  FixWorld w;
+  auto& file = w.good("a.txt");
+  file.lastAccess = FileTime{0x8000'0000'0000'0000ull};  // FileTimeToSystemTime refuses it
+  w.checkLastAccess = false;
+  w.scan();
+  ASSERT_EQ(w.rows(), Rows{"a.txt"});
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_EQ(file.lastAccess, file.lastWrite);  // the later of the two, equal here
 }
 
 TEST(FixCommand, UnselectedRowsAreNotTouchedAndAdjacentFixedRowsBothLeave) {

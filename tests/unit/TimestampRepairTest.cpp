@@ -89,9 +89,15 @@ TEST(RebuiltStamps, MissingLastAccessTakesTheLaterToTheMillisecondAndCreationOnA
 TEST(RebuiltStamps, WithTheLastAccessCheckOffAConvertibleLastAccessIsValid) {
   FakeFileSystem fs;
   const FileTime accessed1975 = MakeFileTime(1975, 6, 15, 10, 20, 30);
-  // The last write and the creation take the 1975 last access: it counts as valid.
+  // It counts as valid, so it stays; yet it lends its time to nothing, being no plausible date:
+  // the last write and the creation take the clock's time, as with no valid time at all.
+  FileTime now;
+  ASSERT_TRUE(fs.systemTimeToFileTime(kNow, now));
   EXPECT_EQ(RebuiltStamps(fs, StampTriple{kBadCreation, accessed1975, kBadWrite}, false, kNow),
-            (StampTriple{accessed1975, accessed1975, accessed1975}));
+            (StampTriple{now, accessed1975, now}));
+  // A plausible one lends its time as with the check on.
+  EXPECT_EQ(RebuiltStamps(fs, StampTriple{kBadCreation, kAccess, kBadWrite}, false, kNow),
+            (StampTriple{kAccess, kAccess, kAccess}));
   // Nothing else wrong: nothing to write.
   EXPECT_EQ(RebuiltStamps(fs, StampTriple{kCreation, accessed1975, kWrite}, false, kNow), std::nullopt);
   // One that does not convert is invalid all the same.
