@@ -396,9 +396,9 @@ void TfrmKestrin::btnFixClick() {
   progress.finish();
   showRowsAfterCommand(selected, fixed);
   // The journal's file is made with the first change: when it cannot be, nothing was changed.
-  if (const auto error = journal.notStarted()) {
+  if (const auto notMade = journal.notStarted()) {
     ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
-                                       ToWide(fs_.fromAnsi(FailureText(*error, messages))));
+                                       ToWide(fs_.fromAnsi(FailureText(*notMade, messages))));
   }
 }
 

@@ -311,8 +311,8 @@ static int Run(int argc, wchar_t** argv) {
       return 2;
     }
     // The journal's file is made with the first change: when it cannot be, nothing was changed.
-    if (const auto error = journal.notStarted()) {
-      Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *error) + "\r\n");
+    if (const auto notMade = journal.notStarted()) {
+      Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *notMade) + "\r\n");
       return 2;
     }
     fixed = *fixedRows;
