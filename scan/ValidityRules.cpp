@@ -1,5 +1,7 @@
 #include "scan/ValidityRules.h"
 
+#include <algorithm>
+
 #include "lib/CharacterUnits.h"
 #include "lib/DateTime.h"
 
@@ -69,8 +71,14 @@ bool IsInvalidCharacter(FileSystem& fs, WideView character, const CharSet& set) 
 }
 
 bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiName, const CharSet& set) {
-  const bool noBreakSpace = !set.contains(kNoBreakSpaceByte) && name.find(kNoBreakSpace) != WideView::npos;
-  if (!noBreakSpace && !HasInvalidChars(ansiName, set)) return false;
+  if (!set.contains(kNoBreakSpaceByte) && name.find(kNoBreakSpace) != WideView::npos) return true;
+  if (!HasInvalidChars(ansiName, set)) return false;
+  // One byte for each unit and no surrogate: byte i is the form of character i, so the byte found
+  // is a character outside the set (a lowercase name on a volume that folds case, mostly).
+  const bool oneByteEach = ansiName.size() == name.size() && std::none_of(name.begin(), name.end(), [](char16_t c) {
+                             return c >= 0xD800 && c <= 0xDFFF;
+                           });
+  if (oneByteEach) return true;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t units = CharacterUnits(name, i);
     if (IsInvalidCharacter(fs, name.substr(i, units), set)) return true;
