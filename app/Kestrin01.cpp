@@ -16,6 +16,7 @@
 #include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
+#include "repair/FixRun.h"
 #include "repair/JournalReader.h"
 #include "repair/JournalWriter.h"
 #include "repair/SelectedRows.h"
@@ -366,8 +367,9 @@ void TfrmKestrin::deleteSelectedFiles() {
 }
 
 void TfrmKestrin::btnFixClick() {
-  const auto facts = ProbeVolume(fs_, FScanRoot());
-  if (!facts) {
+  // Asked before anything else, so that a folder gone since its scan is said at once; the fix asks
+  // again as it begins.
+  if (!ProbeVolume(fs_, FScanRoot())) {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
@@ -386,19 +388,20 @@ void TfrmKestrin::btnFixClick() {
   CommandPanelProgress progress(*this, L"Fixing", lvFiles.selectedCount());
   // Read with the window locked, as the delete reads it.
   const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
-  const std::vector<std::size_t> fixed =
-      FixSelectedRows(FixServices{fs_, messages, &journal}, table_, selected, *facts, options, progress);
+  const FixRun run = RunFix(fs_, messages, journal, table_, selected, options, progress);
   if (const auto made = journal.madePath()) {
     lastFixJournal_ = *made;
     lastFixChanges_ = journal.changes();
   }
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
-  showRowsAfterCommand(selected, fixed);
-  // The journal's file is made with the first change: when it cannot be, nothing was changed.
-  if (const auto notMade = journal.notStarted()) {
+  showRowsAfterCommand(selected, run.fixed);
+  if (!run.volumeAnswered) {
+    ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
+  } else if (run.journalNotMade) {
+    // The journal's file is made with the first change: when it cannot be, nothing was changed.
     ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
-                                       ToWide(fs_.fromAnsi(FailureText(*notMade, messages))));
+                                       ToWide(fs_.fromAnsi(FailureText(*run.journalNotMade, messages))));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/win32/Win32SystemMessages.h"
 #include "repair/DryRun.h"
 #include "repair/FixCommand.h"
+#include "repair/FixRun.h"
 #include "repair/JournalWriter.h"
 #include "repair/Undo.h"
 #include "scan/FailureText.h"
@@ -132,21 +133,6 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
   kestrin::WideString folder_;
   std::size_t rows_ = 0;
 };
-
-// Fixes every row of the table as the window does with all rows selected; the number fixed, or
-// nothing when the scanned folder's volume no longer answers.
-std::optional<std::size_t> FixAllRows(kestrin::FileSystem& fs, kestrin::ResultTable& table,
-                                      const kestrin::ScanOptions& options, kestrin::FixRecorder& journal,
-                                      kestrin::CommandProgress& progress) {
-  const auto facts = kestrin::ProbeVolume(fs, table.root());
-  if (!facts) return std::nullopt;
-  std::vector<std::size_t> all(table.size());
-  std::iota(all.begin(), all.end(), std::size_t{0});
-  kestrin::Win32SystemMessages messages;
-  return kestrin::FixSelectedRows(kestrin::FixServices{fs, messages, &journal}, table, all, *facts,
-                                  kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, progress)
-      .size();
-}
 
 std::string ErrorUtf8(kestrin::FileSystem& fs, std::uint32_t error) {
   kestrin::Win32SystemMessages messages;
@@ -304,18 +290,25 @@ static int Run(int argc, wchar_t** argv) {
     const auto journalPath = JournalPath(fs, journalFile, started);
     if (!journalPath) return 2;
     kestrin::JournalWriter journal(fs, *journalPath, table.root(), started, !journalFile);
-    const auto fixedRows = FixAllRows(fs, table, options, journal, fixProgress);
+    // Every row, as the window fixes them all selected.
+    std::vector<std::size_t> all(table.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    kestrin::Win32SystemMessages messages;
+    const kestrin::FixRun run =
+        kestrin::RunFix(fs, messages, journal, table, all,
+                        kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, fixProgress);
     line.clear();
-    if (!fixedRows) {
+    if (!run.volumeAnswered) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
       return 2;
     }
     // The journal's file is made with the first change: when it cannot be, nothing was changed.
-    if (const auto notMade = journal.notStarted()) {
-      Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *notMade) + "\r\n");
+    if (run.journalNotMade) {
+      Write(stderr,
+            "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *run.journalNotMade) + "\r\n");
       return 2;
     }
-    fixed = *fixedRows;
+    fixed = run.fixed.size();
   }
 
   // A dry run is a scan that also tells what the fix would do: its status is a scan's.

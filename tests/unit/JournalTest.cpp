@@ -11,6 +11,7 @@
 
 #include "lib/ErrorText.h"
 #include "repair/FixCommand.h"
+#include "repair/FixRun.h"
 #include "repair/JournalReader.h"
 #include "repair/JournalWriter.h"
 #include "repair/Undo.h"
@@ -198,6 +199,39 @@ TEST(JournalWriter, WithoutItsRecordNothingIsChanged) {
     const std::string denied = ErrorText(static_cast<std::int32_t>(err::kAccessDenied), t.messages);
     for (std::size_t row = 0; row < t.table.size(); ++row) {
       EXPECT_NE(t.table.text(row, Column::Notes, t.fs).find(denied), std::string::npos) << row;
+    }
+  }
+}
+
+// The fix as both front ends run it: the volume asked first, the journal's fate told after.
+TEST(RunFix, TellsAVolumeGoneAndAJournalNotMadeWithNothingChanged) {
+  struct Case {
+    const char* what;
+    std::optional<FakeFileSystem::Op> failing;
+    bool volumeAnswered;
+    std::optional<std::uint32_t> journalNotMade;
+    std::size_t fixed;
+  };
+  const Case cases[] = {
+      {"all well", std::nullopt, true, std::nullopt, 5},
+      {"the volume gone", FakeFileSystem::Op::Volume, false, std::nullopt, 0},
+      {"the journal not made", FakeFileSystem::Op::Create, true, err::kAccessDenied, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedTree t;
+    t.scan();
+    ASSERT_EQ(t.table.size(), 5u);
+    const std::string before = TreeSnapshot(t.fs, u"C:\\Data");
+    if (c.failing)
+      t.fs.failOn(*c.failing, *c.failing == FakeFileSystem::Op::Volume ? u"C:\\" : kJournal, err::kAccessDenied);
+    const FixRun run =
+        RunFix(t.fs, t.messages, t.writer, t.table, {0, 1, 2, 3, 4}, FixOptions{true, true}, NoProgress());
+    EXPECT_EQ(run.volumeAnswered, c.volumeAnswered);
+    EXPECT_EQ(run.journalNotMade, c.journalNotMade);
+    EXPECT_EQ(run.fixed.size(), c.fixed);
+    if (c.fixed == 0) {
+      EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data"), before);
     }
   }
 }
