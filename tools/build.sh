@@ -18,4 +18,6 @@ esac
 cmake -S "$top" -B "$top/build/$flavour" -G Ninja "${args[@]}" "$werror" >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
+# Named nothing, the win64 build makes its benchmarks too, which are outside `all`.
+if [ ${#targets[@]} -eq 0 ] && [ "$flavour" = win64 ]; then targets=(--target all --target kestrin_benchmarks); fi
 cmake --build "$top/build/$flavour" "${targets[@]}"

@@ -40,17 +40,18 @@ fixture_made=$!
 
 step "building: native"
 "$top/tools/build.sh" native
-step "building: win64"
-"$top/tools/build.sh" win64
+step "building: win64 (executables and tests)"
+"$top/tools/build.sh" win64 all
 
 step "native tests"
 ctest --test-dir "$top/build/native" --output-on-failure -j2
 
-# The i686 build feeds only the release test at the end: it compiles while the Wine tests run,
-# which leave a core idle most of the time.
-step "building: win32, beside the Wine tests"
+# The benchmarks (no test runs them) and the i686 build (which feeds only the release test at the
+# end) compile while the Wine tests run, which leave a core idle most of the time.
+step "building: win64 benchmarks, then win32, beside the Wine tests"
 win32_log="$top/build/win32-build.log"
-"$top/tools/build.sh" win32 >"$win32_log" 2>&1 &
+# (The win64 build is configured already: not again while its tests run.)
+{ cmake --build "$top/build/win64" --target kestrin_benchmarks && "$top/tools/build.sh" win32; } >"$win32_log" 2>&1 &
 win32_build=$!
 
 wait "$prefix_made" || true
@@ -66,10 +67,10 @@ step "Windows tests under Wine"
 # once, beside the console and file tests.
 ctest --test-dir "$top/build/win64" --output-on-failure -j2 -LE release
 
-step "waiting for the win32 build"
+step "waiting for the benchmarks and the win32 build"
 if ! wait "$win32_build"; then
   cat "$win32_log"
-  echo "The win32 build failed." >&2
+  echo "The benchmarks' or the win32 build failed." >&2
   exit 1
 fi
 cat "$win32_log"
