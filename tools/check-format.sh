@@ -11,14 +11,21 @@ if ! command -v "$format" >/dev/null; then
   exit 2
 fi
 cd "$top"
+# One clang-format for all the files (xargs may split the list), which names each place that
+# differs: a process a file took six times as long.
+files=$(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*' | tr -cd '\0' | wc -c)
+status=0
+report=$(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*' |
+  xargs -0 "$format" --style=file --dry-run -Werror 2>&1) || status=$?
+differing=$(echo "$report" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
 differ=0
-checked=0
-while IFS= read -r -d '' file; do
-  checked=$((checked + 1))
-  if ! "$format" --style=file "$file" | cmp -s - "$file"; then
-    echo "$file"
-    differ=$((differ + 1))
-  fi
-done < <(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*')
-echo "$differ of $checked C++ files differ from .clang-format" >&2
+if [ -n "$differing" ]; then
+  echo "$differing"
+  differ=$(echo "$differing" | wc -l)
+elif [ "$status" -ne 0 ]; then
+  # A failure that names no file (a broken .clang-format, say) is no pass.
+  echo "$report" | head -20 >&2
+  exit 2
+fi
+echo "$differ of $files C++ files differ from .clang-format" >&2
 [ "$differ" -eq 0 ]
