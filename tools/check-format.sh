@@ -13,10 +13,9 @@ fi
 cd "$top"
 # One clang-format for all the files (xargs may split the list), which names each place that
 # differs: a process a file took six times as long.
-files=$(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*' | tr -cd '\0' | wc -c)
+mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*')
 status=0
-report=$(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' ':!tools/data/*' |
-  xargs -0 "$format" --style=file --dry-run -Werror 2>&1) || status=$?
+report=$(printf '%s\0' "${files[@]}" | xargs -0 "$format" --style=file --dry-run -Werror 2>&1) || status=$?
 differing=$(echo "$report" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
 differ=0
 if [ -n "$differing" ]; then
@@ -27,5 +26,5 @@ elif [ "$status" -ne 0 ]; then
   echo "$report" | head -20 >&2
   exit 2
 fi
-echo "$differ of $files C++ files differ from .clang-format" >&2
+echo "$differ of ${#files[@]} C++ files differ from .clang-format" >&2
 [ "$differ" -eq 0 ]
