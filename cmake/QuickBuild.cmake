@@ -6,12 +6,27 @@
 #   kestrin_quick_build(TARGET...)
 option(KESTRIN_OPTIMIZED_BENCHMARKS "Compile the benchmarks' own code with the build type's flags" OFF)
 
+#
+# Their executables are linked by LLVM's linker where it is installed (tools/link-with-lld.py):
+# GNU ld took 6 to 14 seconds for each test program, lld takes under one. The shipped executables
+# keep GNU ld.
+option(KESTRIN_LLD "Link the Windows test and benchmark programs with ld.lld where it is installed" ON)
+if(WIN32 AND KESTRIN_LLD)
+  find_program(KESTRIN_LD_LLD ld.lld)
+  find_package(Python3 COMPONENTS Interpreter)
+endif()
+
 function(kestrin_quick_build)
   if(NOT WIN32)
     return()  # the native build is a Debug build already
   endif()
   foreach(target IN LISTS ARGN)
     target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-O0;-g1>")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND KESTRIN_LLD AND KESTRIN_LD_LLD AND Python3_Interpreter_FOUND)
+      set_target_properties(${target} PROPERTIES
+        CXX_LINKER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/tools/link-with-lld.py")
+    endif()
   endforeach()
 endfunction()
 

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ libgtest-dev googletest     # native build and tests
+  clang libclang-rt-dev                             # ... compiled by Clang, with its sanitizers
+  lld                                               # links the Windows test programs
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix  # the Windows executables
   wine64                                            # runs them
   xvfb xdotool imagemagick x11-utils                # a display for the window, screenshots
