@@ -40,6 +40,7 @@ endfunction()
 # and Windows headers again, which was most of its time. The files keep their own sources and
 # anonymous namespaces apart by name, so that they also build one by one (KESTRIN_UNITY=OFF).
 #   kestrin_unity_build(TARGET...)
+option(KESTRIN_GTEST_PCH "Precompile GoogleTest's header once for the Windows test programs" ON)
 option(KESTRIN_UNITY "Compile the product's libraries a few files to a unit" ON)
 
 function(kestrin_unity_build)
@@ -49,12 +50,29 @@ function(kestrin_unity_build)
 endfunction()
 
 # Test programs are built the same way, a few files to a unit; their files keep their helpers'
-# names apart for it. (A precompiled header on top cost more than it saved: each unit parses the
-# headers once anyway.)
+# names apart for it.
 #   kestrin_test_program(TARGET...)
 function(kestrin_test_program)
   foreach(target IN LISTS ARGN)
     kestrin_unity_build(${target})
     kestrin_quick_build(${target})
+    kestrin_gtest_header(${target})
   endforeach()
+endfunction()
+
+# GoogleTest's header, precompiled once for all the Windows test programs: parsing it took 4 of
+# the 15 to 25 seconds of each of their units. The first test program makes it, the others use
+# that one (their flags are the same: the quick build's).
+#   kestrin_gtest_header(TARGET)
+function(kestrin_gtest_header target)
+  if(NOT WIN32 OR NOT KESTRIN_GTEST_PCH)
+    return()
+  endif()
+  get_property(maker GLOBAL PROPERTY kestrin_gtest_pch_maker)
+  if(maker)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    set_property(GLOBAL PROPERTY kestrin_gtest_pch_maker ${target})
+  endif()
 endfunction()
