@@ -16,7 +16,9 @@ step "installing what is missing"
 win32_build=""
 prefix_made=""
 fixture_made=""
+native_tests=""
 cleanup() {
+  [ -z "$native_tests" ] || wait "$native_tests" 2>/dev/null || true
   [ -z "$fixture_made" ] || wait "$fixture_made" 2>/dev/null || true
   [ -z "$win32_build" ] || kill "$win32_build" 2>/dev/null || true
   [ -z "$prefix_made" ] || wait "$prefix_made" 2>/dev/null || true
@@ -40,18 +42,28 @@ fixture_made=$!
 
 step "building: native"
 "$top/tools/build.sh" native
-step "building: win64 (executables and tests)"
+# The native tests (seconds) run while the win64 build begins.
+native_log="$top/build/native-tests.log"
+ctest --test-dir "$top/build/native" --output-on-failure -j2 >"$native_log" 2>&1 &
+native_tests=$!
+step "building: win64 (executables and tests), the native tests beside it"
 "$top/tools/build.sh" win64 all
 
 step "native tests"
-ctest --test-dir "$top/build/native" --output-on-failure -j2
+native_passed=0
+wait "$native_tests" && native_passed=1
+native_tests=""
+cat "$native_log"
+[ "$native_passed" = 1 ] || { echo "The native tests failed." >&2; exit 1; }
 
 # The benchmarks (no test runs them) and the i686 build (which feeds only the release test at the
-# end) compile while the Wine tests run, which leave a core idle most of the time.
+# end) compile while the Wine tests run, which leave a core idle most of the time. They yield the
+# processor to the tests (nice): a test that waits on the window then waits no longer for a
+# compiler, and the builds take what the tests leave.
 step "building: win64 benchmarks, then win32, beside the Wine tests"
 win32_log="$top/build/win32-build.log"
 # (The win64 build is configured already: not again while its tests run.)
-{ cmake --build "$top/build/win64" --target kestrin_benchmarks && "$top/tools/build.sh" win32; } >"$win32_log" 2>&1 &
+{ nice -n 10 cmake --build "$top/build/win64" --target kestrin_benchmarks && nice -n 10 "$top/tools/build.sh" win32; } >"$win32_log" 2>&1 &
 win32_build=$!
 
 wait "$prefix_made" || true
