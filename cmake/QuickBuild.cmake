@@ -3,13 +3,11 @@
 # Test and benchmark programs of the Windows builds are compiled unoptimized with line tables only:
 # they are most of what a build compiles, and at -O2 -g a test file took three times as long. The
 # code they test or measure (the product's libraries) keeps the build type's flags, as shipped.
-#   kestrin_quick_build(TARGET...)
-option(KESTRIN_OPTIMIZED_BENCHMARKS "Compile the benchmarks' own code with the build type's flags" OFF)
-
-#
 # Their executables are linked by LLVM's linker where it is installed (tools/link-with-lld.py):
 # GNU ld took 6 to 14 seconds for each test program, lld takes under one. The shipped executables
 # keep GNU ld.
+#   kestrin_quick_build(TARGET...)
+option(KESTRIN_OPTIMIZED_BENCHMARKS "Compile the benchmarks' own code with the build type's flags" OFF)
 option(KESTRIN_LLD "Link the Windows test and benchmark programs with ld.lld where it is installed" ON)
 if(WIN32 AND KESTRIN_LLD)
   find_program(KESTRIN_LD_LLD ld.lld)
@@ -40,7 +38,6 @@ endfunction()
 # and Windows headers again, which was most of its time. The files keep their own sources and
 # anonymous namespaces apart by name, so that they also build one by one (KESTRIN_UNITY=OFF).
 #   kestrin_unity_build(TARGET...)
-option(KESTRIN_GTEST_PCH "Precompile GoogleTest's header once for the Windows test programs" ON)
 option(KESTRIN_UNITY "Compile the product's libraries a few files to a unit" ON)
 
 function(kestrin_unity_build)
@@ -61,18 +58,23 @@ function(kestrin_test_program)
 endfunction()
 
 # GoogleTest's header, precompiled once for all the Windows test programs: parsing it took 4 of
-# the 15 to 25 seconds of each of their units. The first test program makes it, the others use
-# that one (their flags are the same: the quick build's).
+# the 15 to 25 seconds of each of their units. A target of its own, with the test programs' flags
+# (the quick build's, GoogleTest's, the warnings), makes it, so that building one test program
+# builds no other.
 #   kestrin_gtest_header(TARGET)
+option(KESTRIN_GTEST_PCH "Precompile GoogleTest's header once for the Windows test programs" ON)
+
 function(kestrin_gtest_header target)
   if(NOT WIN32 OR NOT KESTRIN_GTEST_PCH)
     return()
   endif()
-  get_property(maker GLOBAL PROPERTY kestrin_gtest_pch_maker)
-  if(maker)
-    target_precompile_headers(${target} REUSE_FROM ${maker})
-  else()
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    set_property(GLOBAL PROPERTY kestrin_gtest_pch_maker ${target})
+  if(NOT TARGET kestrin_gtest_header)
+    set(unit ${CMAKE_BINARY_DIR}/kestrin_gtest_header.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "// The unit that GoogleTest's precompiled header is made with.\n")
+    add_library(kestrin_gtest_header OBJECT ${unit})
+    target_link_libraries(kestrin_gtest_header PRIVATE GTest::gtest kestrin_warnings)
+    kestrin_quick_build(kestrin_gtest_header)
+    target_precompile_headers(kestrin_gtest_header PRIVATE <gtest/gtest.h>)
   endif()
+  target_precompile_headers(${target} REUSE_FROM kestrin_gtest_header)
 endfunction()
