@@ -24,7 +24,8 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
       RebuiltStamps(fs, StampTriple{row.creation(), row.lastAccess(), row.lastWrite()}, options.checkLastAccess, now);
   std::string failure;
   bool rename = false;
-  switch (ChooseNameRepair(fs, row.name(), options.flagUnicode, facts)) {
+  const NameRepairKind kind = ChooseNameRepair(fs, row.name(), options.flagUnicode, facts);
+  switch (kind) {
     case NameRepairKind::None:
       break;
     case NameRepairKind::Clean:
@@ -55,7 +56,7 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
   }
   plan.action = times && rename ? "rebuild times and rename" : times ? "rebuild times" : rename ? "rename" : "nothing";
   if (!failure.empty()) plan.action += "; rename fails: " + failure;
-  if (!rename && ChooseNameRepair(fs, row.name(), options.flagUnicode, facts) == NameRepairKind::ShortName) {
+  if (!rename && kind == NameRepairKind::ShortName) {
     plan.action += ": the entry has no short name to move to";
   }
   return plan;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lib/CharacterUnits.h"
 #include "lib/Csv.h"
 
 namespace kestrin {
@@ -27,8 +28,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
 

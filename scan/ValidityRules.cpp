@@ -75,9 +75,7 @@ bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiNa
   if (!HasInvalidChars(ansiName, set)) return false;
   // One byte for each unit and no surrogate: byte i is the form of character i, so the byte found
   // is a character outside the set (a lowercase name on a volume that folds case, mostly).
-  const bool oneByteEach = ansiName.size() == name.size() && std::none_of(name.begin(), name.end(), [](char16_t c) {
-                             return c >= 0xD800 && c <= 0xDFFF;
-                           });
+  const bool oneByteEach = ansiName.size() == name.size() && std::none_of(name.begin(), name.end(), IsSurrogate);
   if (oneByteEach) return true;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t units = CharacterUnits(name, i);
