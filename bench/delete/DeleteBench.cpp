@@ -4,7 +4,9 @@
 // loop is DeleteFileW over the same files' paths, made beforehand. The list update is timed by
 // itself on the same list in the same state: 200,000 rows with the same 10,000 selected, told what
 // the command tells it, and repainted. Rounds alternate which deletion goes first; the files are
-// made anew before each measurement, untimed. The figures are printed, not judged.
+// made anew before each measurement, untimed. Two more sides show what of the command's cost is the
+// system's (bench/ConfirmedCalls.h): the same files deleted through handles alone, and through the
+// binding's confirmed calls. The figures are printed, not judged.
 //   DISPLAY=:N wine64 kestrin_delete_bench.exe [--folders N] [--files N] [--rounds N]
 #include <windows.h>
 // After windows.h, which it needs.
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
+#include "bench/ConfirmedCalls.h"
 #include "platform/win32/Win32Handle.h"
 #include "ui/Application.h"
 
@@ -155,6 +159,15 @@ double TimeBareLoop(const BenchTree& tree) {
   return seconds;
 }
 
+// One of the reference loops over the files the command deletes, in their extended-length form.
+double TimeReference(const BenchTree& tree, const std::vector<kestrin::WideString>& paths,
+                     double (*loop)(const std::vector<kestrin::WideString>&)) {
+  tree.makeDeletedFiles();
+  const double seconds = loop(paths);
+  if (!tree.deletedFilesGone()) throw std::runtime_error("a reference loop did not delete every file");
+  return seconds;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -171,33 +184,39 @@ int wmain(int argc, wchar_t** argv) {
     TimeCommand(application, *form, tree);
     TimeBareLoop(tree);
 
-    std::vector<double> commands, bares, lists, ratios, shares;
+    const std::vector<kestrin::WideString> extended = ExtendedPaths(tree.deleted());
+    std::vector<double> commands, bares, lists, ratios, shares, handleRatios, confirmedRatios;
     for (int round = 0; round < rounds; ++round) {
-      double command = 0;
-      double bare = 0;
-      // Alternate which goes first, so that neither always finds the state the other left.
-      if (round % 2 == 0) {
-        command = TimeCommand(application, *form, tree);
-        bare = TimeBareLoop(tree);
-      } else {
-        bare = TimeBareLoop(tree);
-        command = TimeCommand(application, *form, tree);
-      }
+      double command = 0, bare = 0, handles = 0, confirmed = 0;
+      const std::function<void()> sides[] = {
+          [&] { command = TimeCommand(application, *form, tree); },
+          [&] { bare = TimeBareLoop(tree); },
+          [&] { handles = TimeReference(tree, extended, DeleteThroughHandles); },
+          [&] { confirmed = TimeReference(tree, extended, DeleteConfirmed); },
+      };
+      // Each side goes first in turn, so that none always finds the state another left.
+      for (int side = 0; side < 4; ++side) sides[(round + side) % 4]();
       const double list = TimeListUpdate(application, *form, tree);
       commands.push_back(command);
       bares.push_back(bare);
       lists.push_back(list);
       ratios.push_back(command / bare);
       shares.push_back(list / command);
+      handleRatios.push_back(handles / bare);
+      confirmedRatios.push_back(confirmed / bare);
       std::printf(
-          "round %d: command %.3f s, bare deletes %.3f s, ratio %.3f; list update %.4f s, %.2f%% of the command\n",
-          round + 1, command, bare, command / bare, list, 100.0 * list / command);
+          "round %d: command %.3f s, bare deletes %.3f s, ratio %.3f; through handles alone %.3f, confirmed calls "
+          "%.3f of the bare deletes; list update %.4f s, %.2f%% of the command\n",
+          round + 1, command, bare, command / bare, handles / bare, confirmed / bare, list, 100.0 * list / command);
     }
 
     std::printf("%zu selected rows deleted among %zu listed\n", tree.deleted().size(), tree.listed());
     std::printf("median time: command %.3f s, bare deletes %.3f s, list update %.4f s\n", Median(commands),
                 Median(bares), Median(lists));
     std::printf("median ratio command / bare deletes: %.3f (goal at most 1.2)\n", Median(ratios));
+    std::printf(
+        "median ratio to the bare deletes of the deletes through handles alone: %.3f; of the confirmed calls: %.3f\n",
+        Median(handleRatios), Median(confirmedRatios));
     std::printf("median share of the list update in the command: %.2f%% (goal at most 5%%)\n", 100.0 * Median(shares));
     std::printf("longest wait for the window's answer during the commands: %.0f ms (goal at most 200 ms)\n",
                 g_longestAnswerMs);

@@ -1,9 +1,11 @@
 // "Fix Selected Files" in the real window on 10,000 selected rows with invalid times among 200,000
 // listed, and the fix core alone on the same rows, against the bare calls that the repair of those
 // files needs (open, read the times, write them, close), in one run: each side goes first in turn,
-// and the medians of the per-round ratios are printed. Both sides start from the same state: the files dated 2099 and
-// the tree just scanned into the window. Also how much of the command the list's update takes. The figures are printed,
-// not judged.
+// and the medians of the per-round ratios are printed. Every side starts from the same state: the
+// files dated 2099 and the tree just scanned into the window. Also how much of the command the
+// list's update takes, and the binding's confirmed calls alone for the same files
+// (bench/ConfirmedCalls.h): the part of the gap that is the confirmation's own. The figures are
+// printed, not judged.
 //   DISPLAY=:N wine64 kestrin_fix_bench.exe [--folders N] [--files N] [--every N] [--runs N]
 #include <windows.h>
 
@@ -23,6 +25,7 @@
 #include "bench/BenchFiles.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
+#include "bench/ConfirmedCalls.h"
 #include "lib/ExtendedPath.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32SystemMessages.h"
@@ -174,10 +177,11 @@ int wmain(int argc, wchar_t** argv) {
     BareCalls(bench.paths());
     Break(bench.paths());
 
-    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios, journalShares;
+    std::vector<double> commandTimes, coreTimes, bareTimes, listTimes, ratios, coreRatios, journalShares,
+        confirmedRatios;
     std::size_t fixedRows = 0, coreFixed = 0;
     for (int run = 0; run < runs; ++run) {
-      double command = 0, core = 0, bare = 0, unjournaled = 0;
+      double command = 0, core = 0, bare = 0, unjournaled = 0, confirmed = 0;
       const auto runCommand = [&] {
         bench.prepare();
         const std::size_t before = form->results().size();
@@ -204,19 +208,25 @@ int wmain(int argc, wchar_t** argv) {
         bare = BareCalls(bench.paths());
         Break(bench.paths());
       };
+      const auto runConfirmed = [&] {
+        bench.prepare();
+        confirmed = RedateConfirmed(ExtendedPaths(bench.paths()), MidYear(2010));
+        Break(bench.paths());
+      };
       // Each side goes first in turn, so that none always finds the cache another left.
-      const std::function<void()> sides[] = {runCommand, runCore, runBare, runUnjournaled};
-      for (int side = 0; side < 4; ++side) sides[(run + side) % 4]();
+      const std::function<void()> sides[] = {runCommand, runCore, runBare, runUnjournaled, runConfirmed};
+      for (int side = 0; side < 5; ++side) sides[(run + side) % 5]();
       commandTimes.push_back(command);
       coreTimes.push_back(core);
       bareTimes.push_back(bare);
       ratios.push_back(command / bare);
       coreRatios.push_back(core / bare);
       journalShares.push_back((core - unjournaled) / command);
+      confirmedRatios.push_back(confirmed / bare);
       std::printf(
           "run %d: command %.3f s (list %.4f s), core alone %.3f s (without its journal %.3f s), bare calls %.3f s, "
-          "ratio %.3f (core %.3f)\n",
-          run + 1, command, listTimes.back(), core, unjournaled, bare, command / bare, core / bare);
+          "ratio %.3f (core %.3f, confirmed calls %.3f)\n",
+          run + 1, command, listTimes.back(), core, unjournaled, bare, command / bare, core / bare, confirmed / bare);
     }
 
     std::printf(
@@ -226,6 +236,7 @@ int wmain(int argc, wchar_t** argv) {
                 Median(commandTimes), Median(coreTimes), Median(bareTimes), Median(listTimes));
     std::printf("median ratio command / bare calls: %.3f (goal at most 1.2); core alone / bare calls: %.3f\n",
                 Median(ratios), Median(coreRatios));
+    std::printf("median ratio of the binding's confirmed calls alone / bare calls: %.3f\n", Median(confirmedRatios));
     std::printf("journal / command: %.1f %% (the core with its journal less the core without, side by side)\n",
                 100 * Median(journalShares));
     std::printf("list update / command: %.1f %% (goal at most 5 %%)\n",
