@@ -3,10 +3,10 @@
 // whole list. The command is timed from its walk to the list repainted (its box aside); the bare
 // loop is DeleteFileW over the same files' paths, made beforehand. The list update is timed by
 // itself on the same list in the same state: 200,000 rows with the same 10,000 selected, told what
-// the command tells it, and repainted. Rounds alternate which deletion goes first; the files are
-// made anew before each measurement, untimed. Two more sides show what of the command's cost is the
+// the command tells it, and repainted. Two more sides show what of the command's cost is the
 // system's (bench/ConfirmedCalls.h): the same files deleted through handles alone, and through the
-// binding's confirmed calls. The figures are printed, not judged.
+// binding's confirmed calls. Each side goes first in turn from round to round; the files are made
+// anew before each measurement, untimed. The figures are printed, not judged.
 //   DISPLAY=:N wine64 kestrin_delete_bench.exe [--folders N] [--files N] [--rounds N]
 #include <windows.h>
 // After windows.h, which it needs.
