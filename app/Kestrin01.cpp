@@ -13,6 +13,7 @@
 #include "app/WideText.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
+#include "lib/OpenableName.h"
 #include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "repair/FixCommand.h"
@@ -493,11 +494,24 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
   }
 }
 
+std::optional<WideString> TfrmKestrin::shellPath(std::size_t row) {
+  const ResultRow& listed = table_.row(row);
+  std::optional<WideString> path = PlainPathReaching(table_.exactFolder(row), listed.name(), listed.shortName());
+  // The shell takes plain paths, by which such a name names another entry or a device: it is not
+  // handed one.
+  if (!path) {
+    ui::ShowErrorMessage(handle(),
+                         L"Windows cannot show this entry: a name on its path ends with a blank or a dot, or is "
+                         L"reserved for a device, and no short name leads to it.");
+  }
+  return path;
+}
+
 void TfrmKestrin::OpeninExplorer1Click() {
   // The selected row highest on the list, whichever row has the focus.
   const std::optional<std::size_t> row = firstSelectedTableRow();
   if (!row) return;
-  RevealInExplorer(handle(), table_.exactPath(*row));
+  if (const std::optional<WideString> path = shellPath(*row)) RevealInExplorer(handle(), *path);
 }
 
 void TfrmKestrin::pmFilePopup() {
@@ -520,7 +534,7 @@ void TfrmKestrin::Properties1Click() {
   // form is a "?", which the shell module would take for a wildcard.
   const std::optional<std::size_t> row = firstSelectedTableRow();
   if (!row) return;
-  shell::ShowItemProperties(ToWide(table_.exactPath(*row)), handle());
+  if (const std::optional<WideString> path = shellPath(*row)) shell::ShowItemProperties(ToWide(*path), handle());
 }
 
 void TfrmKestrin::Copy1Click() {

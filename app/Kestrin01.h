@@ -99,6 +99,9 @@ class TfrmKestrin : public ui::Form {
   std::vector<std::size_t> selectedTableRows(const std::function<void()>& between = {}) const;
   // The table row of the selected list row that is highest on the list.
   std::optional<std::size_t> firstSelectedTableRow() const;
+  // The plain path that reaches row `row`'s entry and no other, for the shell; where none does,
+  // the user is told and nothing is given.
+  std::optional<WideString> shellPath(std::size_t row);
   // After a command removed `removedRows` from the table (both lists ascending table rows, as
   // indices from before the command): the list shows the rows that stayed in the order shown,
   // told its new count once; the rows that were selected and stayed are selected again, and the

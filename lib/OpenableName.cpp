@@ -59,4 +59,17 @@ WideString OpenableName(WideView name) {
   return openable;
 }
 
+std::optional<WideString> PlainPathReaching(WideView folder, WideView name, WideView shortName) {
+  for (std::size_t start = 0; start < folder.size();) {
+    std::size_t end = folder.find(u'\\', start);
+    if (end == WideView::npos) end = folder.size();
+    if (end > start && !OpensAsItself(folder.substr(start, end - start))) return std::nullopt;
+    start = end + 1;
+  }
+  WideString path(folder);
+  if (OpensAsItself(name)) return path += name;
+  if (shortName.empty() || !OpensAsItself(shortName)) return std::nullopt;
+  return path += shortName;
+}
+
 }  // namespace kestrin

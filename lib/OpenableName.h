@@ -7,6 +7,8 @@
 // not opened, renamed or deleted by those programs.
 #pragma once
 
+#include <optional>
+
 #include "platform/FileSystem.h"
 
 namespace kestrin {
@@ -28,5 +30,12 @@ inline bool OpensAsItself(WideView name) { return !EndsWithBlankOrDot(name) && !
 // "nul_"). A name of nothing but blanks and dots gives the empty text, which is no name at all.
 // A name that opens as itself comes back as it is.
 WideString OpenableName(WideView name);
+
+// The plain path by which a program that takes plain paths, as Explorer and the shell do, reaches
+// the entry `name` in `folder` (a plain path with "\" at its end) and no other: the entry's own path
+// where every name on it opens as itself; else, where only the entry's own name does not, the
+// folder and the entry's short name, which names nothing else in its folder; else nothing. The
+// shell follows a path name by name, so every folder on it is judged too.
+std::optional<WideString> PlainPathReaching(WideView folder, WideView name, WideView shortName);
 
 }  // namespace kestrin

@@ -10,6 +10,7 @@
 #include "driver/PopupMenu.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
+#include "tests/shared/FreshFolder.h"
 
 namespace kestrin::e2e {
 namespace {
@@ -34,6 +35,23 @@ struct Sheet {
   std::wstring name;
 };
 
+std::optional<Sheet> WaitForSheetOf(DWORD processId) {
+  const auto dialog = WaitForDialog(processId);
+  if (!dialog) return std::nullopt;
+  Sheet sheet{dialog->window, dialog->title, GetWindow(dialog->window, GW_OWNER), {}, {}};
+  // Each page is a dialog of its own inside the sheet, captioned as its tab.
+  for (HWND child : ChildrenOf(dialog->window)) {
+    if (ClassOf(child) == L"#32770") sheet.pages.push_back(CaptionOf(child));
+  }
+  for (HWND control : DescendantsOf(dialog->window)) {
+    if (ClassOf(control) == L"Edit") {
+      sheet.name = TextOf(control);
+      break;
+    }
+  }
+  return sheet;
+}
+
 class Properties : public ::testing::TestWithParam<Entry> {
  protected:
   int RowOf(const std::wstring& shownName) {
@@ -44,22 +62,7 @@ class Properties : public ::testing::TestWithParam<Entry> {
     return -1;
   }
 
-  std::optional<Sheet> WaitForSheet() {
-    const auto dialog = WaitForDialog(app.processId());
-    if (!dialog) return std::nullopt;
-    Sheet sheet{dialog->window, dialog->title, GetWindow(dialog->window, GW_OWNER), {}, {}};
-    // Each page is a dialog of its own inside the sheet, captioned as its tab.
-    for (HWND child : ChildrenOf(dialog->window)) {
-      if (ClassOf(child) == L"#32770") sheet.pages.push_back(CaptionOf(child));
-    }
-    for (HWND control : DescendantsOf(dialog->window)) {
-      if (ClassOf(control) == L"Edit") {
-        sheet.name = TextOf(control);
-        break;
-      }
-    }
-    return sheet;
-  }
+  std::optional<Sheet> WaitForSheet() { return WaitForSheetOf(app.processId()); }
 
   StandardCursor Cursor() { return app.probe().CursorOf(app.main()); }
 
@@ -113,6 +116,39 @@ INSTANTIATE_TEST_SUITE_P(Entries, Properties,
                                            // The list shows "??.txt", which names another entry as a pattern.
                                            Entry{"CjkName", L"\u6f22\u5b57.txt", L"??.txt", true}),
                          [](const auto& tested) { return std::string(tested.param.kind); });
+
+// A name that a plain path, as the shell takes paths, does not reach: "report." names "report"
+// there. The sheet is the listed entry's, reached by its short name, not its neighbour's.
+TEST(PropertiesOfAnOddName, ShowTheListedEntryNotTheOneItsPlainPathNames) {
+  const kestrin::testing::FreshFolder folder{L"kestrin-e2e-properties"};
+  folder.oldFile(L"report.");
+  {
+    // Its neighbour, a sound file of today that is not listed.
+    const win32::FileHandle neighbour(CreateFileW(kestrin::testing::Extended(folder.path() + L"report").c_str(),
+                                                  GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(neighbour);
+  }
+  Kestrin app;
+  ASSERT_FALSE(app.Scan(folder.path()));
+  const auto list = app.list();
+  ASSERT_EQ(list.RowCount(), 1);
+  ASSERT_EQ(list.Text(0, 0), L"report.");
+  list.Select(0, true);
+  ASSERT_TRUE(WaitFor([&] { return list.SelectedRows() == std::vector<int>{0}; }));
+
+  const RECT row = list.RowRect(0);
+  ClickAt(list.window(), POINT{row.left + 20, (row.top + row.bottom) / 2}, VK_RBUTTON);
+  const auto items = WaitForPopup(app.processId(), app.probe());
+  ASSERT_TRUE(items) << "no popup menu opened";
+  ASSERT_TRUE(ChoosePopupItem(app.processId(), kPropertiesItem));
+
+  const auto sheet = WaitForSheetOf(app.processId());
+  ASSERT_TRUE(sheet) << "no Properties sheet opened";
+  EXPECT_EQ(sheet->title, L"Properties for report.");
+  EXPECT_EQ(sheet->name, L"report.");
+  ReadDialog(sheet->window).Press(L"Cancel");
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(sheet->window); })) << "the sheet does not close";
+}
 
 }  // namespace
 }  // namespace kestrin::e2e

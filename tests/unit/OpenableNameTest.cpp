@@ -75,5 +75,38 @@ TEST(OpenableName, TheDotEntriesAreNotJudged) {
   EXPECT_FALSE(EndsWithBlankOrDot(u""));
 }
 
+TEST(OpenableName, ThePlainPathThatReachesAnEntryAndNoOther) {
+  struct Case {
+    const char* folder;     // UTF-8, "\\" at its end
+    const char* name;       // UTF-8
+    const char* shortName;  // UTF-8; empty: the volume keeps none
+    const char* reached;    // UTF-8; nullptr: no plain path reaches the entry
+  };
+  const Case cases[] = {
+      {"C:\\Photos\\", "ok.jpg", "", "C:\\Photos\\ok.jpg"},
+      {"C:\\Photos\\", "nb\u00a0space.txt", "NBSPAC~1.TXT", "C:\\Photos\\nb\u00a0space.txt"},
+      {"\\\\nas\\share\\", "ok.jpg", "", "\\\\nas\\share\\ok.jpg"},
+      // A plain path to "report." names "report", one to "nul.txt" the device: the short name,
+      // unique in its folder, reaches the entry itself.
+      {"C:\\Photos\\", "report.", "REPORT~1", "C:\\Photos\\REPORT~1"},
+      {"C:\\Photos\\", "My File ", "MYFILE~1", "C:\\Photos\\MYFILE~1"},
+      {"C:\\Photos\\", "nul.txt", "NUL~1.TXT", "C:\\Photos\\NUL~1.TXT"},
+      {"C:\\Photos\\", "report.", "", nullptr},
+      {"C:\\Photos\\", "CON", "CON", nullptr},
+      // A folder on the way that a plain path does not reach: nothing does, whatever the entry's name.
+      {"C:\\Photos\\trip.\\", "ok.jpg", "", nullptr},
+      {"C:\\Photos\\aux\\2006\\", "ok.jpg", "", nullptr},
+      {"C:\\Photos\\aux\\", "report.", "REPORT~1", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<WideString> reached = PlainPathReaching(W(c.folder), W(c.name), W(c.shortName));
+    if (c.reached == nullptr) {
+      EXPECT_FALSE(reached) << c.folder << c.name;
+    } else {
+      EXPECT_EQ(reached, std::optional<WideString>(W(c.reached))) << c.folder << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrin
