@@ -318,8 +318,6 @@ void TfrmKestrin::btnScanClick() {
 }
 
 void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
-  lastScanFolder_ = folder;
-  lastScanOptions_ = options;
   ScanProgress progress(*this);
   const std::unique_ptr<ScanObserver> wrapped = wrapScanObserver ? wrapScanObserver(progress) : nullptr;
   const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, wrapped ? *wrapped : progress);
@@ -327,6 +325,9 @@ void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
+  // A refused folder leaves the list as it was, and the folder an undo scans again with it.
+  lastScanFolder_ = folder;
+  lastScanOptions_ = options;
   progress.finish();
   // The user closed the window: the program ends, and says nothing more.
   if (ui::Application::current().terminated()) return;
