@@ -192,6 +192,34 @@ TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
   EXPECT_FALSE(WaitForDialog(app.processId(), Millis{1500})) << "a second question";
 }
 
+// A search refused between the fix and its undo (a folder that is not there) changes nothing: the
+// undo scans the fix's folder again, not the refused one.
+TEST_F(Fix, TheUndoScansTheFixedFolderAgainAfterARefusedSearch) {
+  FixFolder folder(L"UndoneAfterRefusal");
+  folder.File(L"a1975.txt", k1975, k1975);
+  ASSERT_FALSE(app.Scan(folder.path()));
+  const auto rowsBefore = app.list().Rows();
+  ASSERT_EQ(rowsBefore.size(), 1u) << Describe(rowsBefore);
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
+  ASSERT_FALSE(app.Click(ids::kBtnFix));
+  ASSERT_EQ(app.list().RowCount(), 0);
+
+  const auto refused = app.Scan(folder.path() + L"\\no such folder\\");
+  ASSERT_TRUE(refused) << "no box for a folder that is not there";
+  EXPECT_EQ(refused->message, L"The specified folder name is not valid, or is not available");
+
+  ClickToFocus(app.control(ids::kLvFiles));
+  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+  const auto question = WaitForDialog(app.processId());
+  ASSERT_TRUE(question) << "no question after Ctrl+Z";
+  question->Press(L"Yes");
+  EXPECT_TRUE(WaitFor([&] { return app.list().Rows() == rowsBefore; })) << "the list after the undo:\n"
+                                                                        << Describe(app.list().Rows());
+  EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
+  EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "nothing failed, so no box";
+}
+
 TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
   // Broken files of this test's own, read first, then the fixture's long tree through a link: rows
   // are listed while the scan goes on. Written fresh, since a command that ran would repair them.
