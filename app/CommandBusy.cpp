@@ -37,6 +37,8 @@ void TfrmKestrin::CommandBusy::start() {
   form_.pnlWait.setBounds(panel);
   form_.pnlWait.setVisible(true);
   form_.pnlWait.repaintNow();
+  // The default button as well, as in a progress dialog: Enter presses it.
+  SendMessageW(form_.btnCancel.handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   SetFocus(form_.btnCancel.handle());
 }
 
@@ -44,6 +46,7 @@ void TfrmKestrin::CommandBusy::finish() {
   if (!locked_) return;
   locked_ = false;
   form_.pnlWait.hideForRepaint();
+  SendMessageW(form_.btnCancel.handle(), BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
   RestoreControls(form_.handle(), lockState_);
   form_.scanning_ = false;
   waitCursor_.reset();

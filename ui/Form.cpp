@@ -141,6 +141,13 @@ LRESULT Form::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       // From a menu: no control handle, notification code 0.
       if (lParam == 0 && HIWORD(wParam) == 0 && onMenuCommand(LOWORD(wParam))) return 0;
+      // Enter on a focused button inside a panel: the dialog keys send its click to the form, not
+      // to the panel that holds the button and routes its clicks.
+      if (const HWND from = reinterpret_cast<HWND>(lParam); from && IsChild(window, from)) {
+        if (const HWND holder = GetParent(from); holder && holder != window) {
+          return SendMessageW(holder, message, wParam, lParam);
+        }
+      }
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) layoutControls({LOWORD(lParam), HIWORD(lParam)}, false);

@@ -163,15 +163,16 @@ std::string StateAfterStop(Kestrin& app) {
          ", panel \"" + Narrow(CaptionOf(app.control(ids::kLbFolder))) + "\"";
 }
 
-// How a person stops a command: the Cancel button of the busy panel, or Esc.
-enum class Stop { kCancelButton, kEsc };
+// How a person stops a command: the Cancel button of the busy panel, Esc, or Enter on the Cancel
+// button, which has the focus while the command runs.
+enum class Stop { kCancelButton, kEsc, kEnter };
 
 void AskToStop(Kestrin& app, Stop how) {
   if (how == Stop::kCancelButton) {
     const SIZE cancel = ClientSize(app.control(ids::kBtnCancel));
     ClickAt(app.control(ids::kBtnCancel), POINT{cancel.cx / 2, cancel.cy / 2});
   } else {
-    PressKey(app.main(), VK_ESCAPE);
+    PressKey(app.main(), how == Stop::kEsc ? VK_ESCAPE : VK_RETURN);
   }
 }
 
@@ -262,7 +263,7 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   EXPECT_EQ(listed, app.list().ColumnTexts(kFilenameColumn, rows)) << "the rows are the start of the full report";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, ::testing::Values(Stop::kCancelButton, Stop::kEsc));
+INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, ::testing::Values(Stop::kCancelButton, Stop::kEsc, Stop::kEnter));
 
 TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   const std::wstring folder = FixturePath(L"many\\close-fix");
