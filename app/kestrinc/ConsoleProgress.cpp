@@ -40,7 +40,9 @@ void ProgressLine::show(const std::wstring& text, bool force) {
   if (anyShown_ && !force && now - lastShown_ < kLineIntervalMs) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   std::size_t width = 80;
-  if (GetConsoleScreenBufferInfo(console_, &info) && info.dwSize.X > 1) width = static_cast<std::size_t>(info.dwSize.X);
+  // A console too narrow for "..." and a character keeps the default: the line wraps there, but
+  // the shortening below cannot run past the text's start.
+  if (GetConsoleScreenBufferInfo(console_, &info) && info.dwSize.X > 4) width = static_cast<std::size_t>(info.dwSize.X);
   // One character short of the width: a full line would move the cursor to the next one.
   std::wstring line = text;
   if (line.size() > width - 1) line = L"..." + line.substr(line.size() - (width - 4));
