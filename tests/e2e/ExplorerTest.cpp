@@ -34,6 +34,8 @@ class FindInExplorer : public ::testing::TestWithParam<RevealCase> {
     folder.oldFile(L"alpha\\old1975.txt");
     folder.oldFolder(L"beta\\inner1975");
     folder.oldFile(L"beta\\old1975.txt");
+    // A name that a plain path does not reach: Explorer is given its short name.
+    folder.oldFile(L"gamma\\report.");
   }
 
   int RowOf(const std::wstring& relative) const {
@@ -56,7 +58,7 @@ class FindInExplorer : public ::testing::TestWithParam<RevealCase> {
 
 TEST_P(FindInExplorer, OpensExplorerOnTheFolderOfTheLowestSelectedRow) {
   ASSERT_FALSE(app.Scan(folder.path()));
-  ASSERT_EQ(app.list().RowCount(), 3);
+  ASSERT_EQ(app.list().RowCount(), 4);
   const auto& selected = GetParam().selected;
   // Clicked as a person selects: the first row, then Ctrl and the others; the focus ends on the last.
   for (std::size_t i = 0; i < selected.size(); ++i) {
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RevealCase{"TheLowestOfSeveral",
                                  {L"beta\\old1975.txt", L"alpha\\old1975.txt", L"beta\\inner1975"},
                                  L"alpha",
-                                 L"old1975.txt"}),
+                                 L"old1975.txt"},
+                      RevealCase{"ANameAPlainPathDoesNotReach", {L"gamma\\report."}, L"gamma", L"report."}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
