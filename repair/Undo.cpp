@@ -59,6 +59,12 @@ bool AsKept(FileTime read, FileTime written, std::uint64_t grain) {
 
 bool IsGone(std::uint32_t error) { return error == err::kFileNotFound || error == err::kPathNotFound; }
 
+// Whether setting `old` in place of `written` cannot be done: the system leaves a time alone when
+// given 0 or all ones.
+bool NotSettable(FileTime old, FileTime written) {
+  return old != written && (old.value == 0 || old.value == ~std::uint64_t{0});
+}
+
 class Undoer {
  public:
   explicit Undoer(FileSystem& fs) : fs_(fs) {}
@@ -99,6 +105,12 @@ class Undoer {
       const StampTriple& old = change.before;
       if (const CallResult set = file->setTimes(old.creation, old.lastAccess, old.lastWrite); !set) {
         fail("", set.error());
+        return;
+      }
+      // The others are back; such a time stays as the fix wrote it, which the call does not tell.
+      if (NotSettable(old.creation, change.after.creation) || NotSettable(old.lastAccess, change.after.lastAccess) ||
+          NotSettable(old.lastWrite, change.after.lastWrite)) {
+        fail(kTimeCannotBeSetBack, std::nullopt);
         return;
       }
       ++outcome_.undone;

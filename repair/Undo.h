@@ -34,6 +34,9 @@ inline constexpr const char* kTimesChangedSince = "the times are no longer those
 inline constexpr const char* kEntryGone = "the entry is no longer there";
 inline constexpr const char* kOldNameTaken = "another entry has the old name";
 inline constexpr const char* kAnotherEntry = "another entry is there now";
+// SetFileTime takes a time of 0 as "leave it" and one of all ones as "stop updating it": an old
+// time of either cannot be written back.
+inline constexpr const char* kTimeCannotBeSetBack = "an old time is 0 or all ones, which Windows cannot set";
 
 // Undoes the changes of `journal` that it records as made or possibly made, last first, each
 // through a handle on the entry that shows it is the one the fix changed (the same file ID where

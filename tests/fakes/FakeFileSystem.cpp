@@ -165,9 +165,14 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
   }
   CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
     if (const auto error = fs_.failing(Op::SetTimes, path_)) return CallResult::Failure(*error);
-    entry_.creation = creation;
-    entry_.lastAccess = lastAccess;
-    entry_.lastWrite = lastWrite;
+    // As SetFileTime: a time of 0 leaves it as it is, and so does one of all ones (which stops the
+    // system's own updates of it).
+    const auto set = [](FileTime& kept, FileTime time) {
+      if (time.value != 0 && time.value != ~std::uint64_t{0}) kept = time;
+    };
+    set(entry_.creation, creation);
+    set(entry_.lastAccess, lastAccess);
+    set(entry_.lastWrite, lastWrite);
     return CallResult::Success();
   }
   CallResult renameTo(WideView newPath) override {

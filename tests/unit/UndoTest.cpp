@@ -262,6 +262,43 @@ TEST(Undo, TimesAsAFatVolumeKeptThemAreTakenBack) {
   EXPECT_EQ(t.now(), t.before);
 }
 
+// A time of 0 (1 January 1601, a common broken stamp) is rebuilt by the fix, but Windows takes 0 as
+// "leave it": the undo cannot write it back, says so, and sets back what it can.
+TEST(Undo, AnOldTimeOfZeroIsReportedNotCountedAsUndone) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addVolume(u"D:\\");  // the journal's
+  auto& zero = fs.addFile(u"C:\\Data\\ZERO.TXT", 1);
+  zero.lastWrite = FileTime{0};
+  zero.creation = kGood;
+  zero.lastAccess = k1975;
+  ScanObserver quiet;
+  ResultTable table;
+  ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
+  ASSERT_EQ(table.size(), 1u);
+  VolumeFacts facts;
+  fs.volumeInformation(u"C:\\", facts);
+  FakeSystemMessages messages;
+  {
+    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+    ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, facts, FixOptions{false, true}).size(),
+              1u);
+  }
+  ASSERT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
+  ASSERT_NE(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
+
+  const auto outcome = UndoJournalFile(fs, kJournal);
+  ASSERT_TRUE(std::holds_alternative<UndoOutcome>(outcome));
+  const UndoOutcome& undone = std::get<UndoOutcome>(outcome);
+  EXPECT_EQ(undone.undone, undone.total - 1);
+  ASSERT_EQ(undone.failures.size(), 1u);
+  EXPECT_EQ(undone.failures[0].change, "times");
+  EXPECT_EQ(undone.failures[0].reason, kTimeCannotBeSetBack);
+  // The last access is back; the last write stays as the fix wrote it.
+  EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
+  EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
+}
+
 // Entries put in the place of fixed ones, with the very times and names the fix left: the undo
 // acts only on the entries the fix changed.
 TEST(Undo, AnEntryReplacedSinceTheFixIsLeftAloneAndReported) {
