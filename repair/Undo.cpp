@@ -101,21 +101,27 @@ class Undoer {
       return AsKept(now.lastWrite, times.lastWrite, kLastWriteGrain) &&
              AsKept(now.lastAccess, times.lastAccess, kLastAccessGrain);
     };
-    if (same(change.after)) {
-      const StampTriple& old = change.before;
+    // What setting the old times can leave: the system keeps the fix's value of a time it cannot set.
+    const StampTriple& old = change.before;
+    const StampTriple& written = change.after;
+    const StampTriple reachable{NotSettable(old.creation, written.creation) ? written.creation : old.creation,
+                                NotSettable(old.lastAccess, written.lastAccess) ? written.lastAccess : old.lastAccess,
+                                NotSettable(old.lastWrite, written.lastWrite) ? written.lastWrite : old.lastWrite};
+    if (same(written)) {
       if (const CallResult set = file->setTimes(old.creation, old.lastAccess, old.lastWrite); !set) {
         fail("", set.error());
         return;
       }
       // The others are back; such a time stays as the fix wrote it, which the call does not tell.
-      if (NotSettable(old.creation, change.after.creation) || NotSettable(old.lastAccess, change.after.lastAccess) ||
-          NotSettable(old.lastWrite, change.after.lastWrite)) {
+      if (reachable != old) {
         fail(kTimeCannotBeSetBack, std::nullopt);
         return;
       }
       ++outcome_.undone;
-    } else if (same(change.before)) {
+    } else if (same(old)) {
       ++outcome_.undone;  // never made, or undone already
+    } else if (reachable != old && same(reachable)) {
+      fail(kTimeCannotBeSetBack, std::nullopt);  // undone already as far as it can be
     } else {
       fail(kTimesChangedSince, std::nullopt);
     }

@@ -297,6 +297,14 @@ TEST(Undo, AnOldTimeOfZeroIsReportedNotCountedAsUndone) {
   // The last access is back; the last write stays as the fix wrote it.
   EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
   EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
+
+  // A second undo says the same and changes nothing.
+  const auto again = UndoJournalFile(fs, kJournal);
+  ASSERT_TRUE(std::holds_alternative<UndoOutcome>(again));
+  ASSERT_EQ(std::get<UndoOutcome>(again).failures.size(), 1u);
+  EXPECT_EQ(std::get<UndoOutcome>(again).failures[0].reason, kTimeCannotBeSetBack);
+  EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
+  EXPECT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
 }
 
 // Entries put in the place of fixed ones, with the very times and names the fix left: the undo
