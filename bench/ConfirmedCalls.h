@@ -15,18 +15,18 @@
 
 #include "app/WideText.h"
 #include "bench/BenchSupport.h"
+#include "lib/ExtendedPath.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Handle.h"
 
 namespace kestrin::bench {
 
-// The extended-length form of each path, as the commands address entries.
+// The extended-length form of each path, as the commands address entries; a path in that form
+// already stays as it is.
 inline std::vector<WideString> ExtendedPaths(const std::vector<std::wstring>& paths) {
   std::vector<WideString> extended;
   extended.reserve(paths.size());
-  for (const std::wstring& path : paths) {
-    extended.push_back(FromWide(path.starts_with(L"\\\\?\\") ? path : L"\\\\?\\" + path));
-  }
+  for (const std::wstring& path : paths) extended.push_back(ExtendedLengthPath(PlainPath(FromWide(path))));
   return extended;
 }
 
