@@ -47,6 +47,24 @@ class Fix : public ::testing::Test {
     for (const auto& row : app.list().Rows()) names.push_back(row.at(kFilenameColumn));
     return names;
   }
+  // Every row selected with Ctrl+A and fixed, with no box shown.
+  void FixEveryRow() {
+    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+    ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
+    ASSERT_FALSE(app.Click(ids::kBtnFix));
+    ASSERT_EQ(app.list().RowCount(), 0);
+  }
+  // Ctrl+Z in the list (in the folder box it undoes the typing), its question answered Yes; the
+  // question, empty when none was asked.
+  std::wstring UndoWithCtrlZ() {
+    ClickToFocus(app.control(ids::kLvFiles));
+    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+    const auto question = WaitForDialog(app.processId());
+    if (!question) return {};
+    const std::wstring message = question->Message();
+    question->Press(L"Yes");
+    return message;
+  }
   void SelectByName(std::initializer_list<const wchar_t*> names) {
     for (const wchar_t* name : names) {
       const int row = RowOf(name);
@@ -163,20 +181,11 @@ TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
   const auto rowsBefore = app.list().Rows();
   ASSERT_EQ(rowsBefore.size(), 2u) << Describe(rowsBefore);
 
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
-  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
-  ASSERT_FALSE(app.Click(ids::kBtnFix));
-  ASSERT_EQ(app.list().RowCount(), 0);
+  ASSERT_NO_FATAL_FAILURE(FixEveryRow());
   ASSERT_TRUE(folder.Exists(L"nbspace.txt"));
   ASSERT_TRUE(IsPlausible(folder.TimesOf(L"a1975.txt")->lastWrite));
 
-  // In the folder box Ctrl+Z undoes the typing: the list takes the keys.
-  ClickToFocus(app.control(ids::kLvFiles));
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
-  const auto question = WaitForDialog(app.processId());
-  ASSERT_TRUE(question) << "no question after Ctrl+Z";
-  EXPECT_EQ(question->Message(), L"Undo the last fix of 2 changes?");
-  question->Press(L"Yes");
+  ASSERT_EQ(UndoWithCtrlZ(), L"Undo the last fix of 2 changes?");
 
   EXPECT_TRUE(WaitFor([&] { return app.list().Rows() == rowsBefore; })) << "the list after the undo:\n"
                                                                         << Describe(app.list().Rows());
@@ -200,20 +209,13 @@ TEST_F(Fix, TheUndoScansTheFixedFolderAgainAfterARefusedSearch) {
   ASSERT_FALSE(app.Scan(folder.path()));
   const auto rowsBefore = app.list().Rows();
   ASSERT_EQ(rowsBefore.size(), 1u) << Describe(rowsBefore);
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
-  ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
-  ASSERT_FALSE(app.Click(ids::kBtnFix));
-  ASSERT_EQ(app.list().RowCount(), 0);
+  ASSERT_NO_FATAL_FAILURE(FixEveryRow());
 
   const auto refused = app.Scan(folder.path() + L"\\no such folder\\");
   ASSERT_TRUE(refused) << "no box for a folder that is not there";
   EXPECT_EQ(refused->message, L"The specified folder name is not valid, or is not available");
 
-  ClickToFocus(app.control(ids::kLvFiles));
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
-  const auto question = WaitForDialog(app.processId());
-  ASSERT_TRUE(question) << "no question after Ctrl+Z";
-  question->Press(L"Yes");
+  ASSERT_FALSE(UndoWithCtrlZ().empty()) << "no question after Ctrl+Z";
   EXPECT_TRUE(WaitFor([&] { return app.list().Rows() == rowsBefore; })) << "the list after the undo:\n"
                                                                         << Describe(app.list().Rows());
   EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
