@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "scan/ResultTable.h"
 #include "scan/RowOrder.h"

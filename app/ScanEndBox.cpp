@@ -1,7 +1,7 @@
 #include "app/ScanEndBox.h"
 
 #include "app/WideText.h"
-#include "platform/win32/Win32SystemMessages.h"
+#include "bindings/win32/Win32SystemMessages.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 

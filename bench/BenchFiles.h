@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::bench {
 

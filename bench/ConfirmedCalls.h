@@ -15,9 +15,9 @@
 
 #include "app/WideText.h"
 #include "bench/BenchSupport.h"
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32Handle.h"
 #include "lib/ExtendedPath.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::bench {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32Handle.h"
 #include "scan/FolderScan.h"
 
 namespace {

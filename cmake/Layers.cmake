@@ -1,15 +1,16 @@
 # Which of our folders the code of each layer may include, lowest layer first. The portable core
-# (platform's interfaces, lib, scan, repair) builds and is tested on Linux; above it the Win32
-# bindings (platform/win32), the window layer, the shell, and the programs. Tests and benchmarks
-# stand on everything and include from the repository root.
+# (platform's interfaces, lib, scan, repair) builds and is tested on Linux; above it the bindings of
+# the interfaces to a system (bindings/win32), then the window layer, the shell, and the programs.
+# Tests and benchmarks stand on everything and include from the repository root.
+# tools/check-layers.sh checks the same table from the sources alone, without a build.
 set(KESTRIN_LAYER_platform platform)
 set(KESTRIN_LAYER_lib platform lib)
 set(KESTRIN_LAYER_scan platform lib scan)
 set(KESTRIN_LAYER_repair platform lib scan repair)
-set(KESTRIN_LAYER_win32 platform lib platform/win32)
-set(KESTRIN_LAYER_ui platform lib platform/win32 ui)
-set(KESTRIN_LAYER_shell platform lib platform/win32 ui shell)
-set(KESTRIN_LAYER_app platform lib scan repair platform/win32 ui shell app)
+set(KESTRIN_LAYER_win32 platform lib bindings/win32)
+set(KESTRIN_LAYER_ui platform lib bindings/win32 ui)
+set(KESTRIN_LAYER_shell platform lib bindings/win32 ui shell)
+set(KESTRIN_LAYER_app platform lib scan repair bindings/win32 ui shell app)
 
 # A link at `link` to `target`, made anew when it leads elsewhere (a build folder kept from a
 # checkout in another place would otherwise compile that checkout's files).
@@ -20,15 +21,16 @@ function(kestrin_layer_link target link)
       return()
     endif()
     file(REMOVE ${link})
+  elseif(IS_DIRECTORY ${link})
+    file(REMOVE_RECURSE ${link})  # a folder of links an older layout made
   endif()
   file(CREATE_LINK ${target} ${link} SYMBOLIC)
 endfunction()
 
 # Every include of ours names its file from the repository root ("lib/Csv.h"), so the root as an
 # include folder would let any file include any other. Instead each layer has a folder of its own
-# in the build tree holding links to only the folders it may include (platform's interfaces
-# without the bindings below them where the bindings are not allowed), and its targets include
-# from that folder alone: an include of a higher layer names a file the compiler does not find.
+# in the build tree holding links to only the folders it may include, and its targets include from
+# that folder alone: an include of a higher layer names a file the compiler does not find.
 function(kestrin_layer_folder layer out)
   set(parts ${KESTRIN_LAYER_${layer}})
   if(NOT parts)
@@ -37,20 +39,10 @@ function(kestrin_layer_folder layer out)
   set(folder ${CMAKE_BINARY_DIR}/layers/${layer})
   file(MAKE_DIRECTORY ${folder})
   foreach(part IN LISTS parts)
-    if(part STREQUAL "platform/win32")
-      continue()  # reached through the platform folder itself, linked whole below
-    endif()
     set(link ${folder}/${part})
-    if(part STREQUAL "platform" AND NOT "platform/win32" IN_LIST parts)
-      # The interfaces alone: a folder of links to platform's own headers.
-      file(MAKE_DIRECTORY ${link})
-      file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/platform CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
-      foreach(header IN LISTS headers)
-        kestrin_layer_link(${PROJECT_SOURCE_DIR}/platform/${header} ${link}/${header})
-      endforeach()
-    else()
-      kestrin_layer_link(${PROJECT_SOURCE_DIR}/${part} ${link})
-    endif()
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    kestrin_layer_link(${PROJECT_SOURCE_DIR}/${part} ${link})
   endforeach()
   set(${out} ${folder} PARENT_SCOPE)
 endfunction()

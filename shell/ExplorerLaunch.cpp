@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "shell/WindowsFolder.h"
 
 namespace kestrin {

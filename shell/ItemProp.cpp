@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "shell/ComPtr.h"
 #include "shell/ItemIdList.h"
 #include "shell/MenuCallbackWindow.h"

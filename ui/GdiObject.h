@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::ui {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/kestrinc/ConsoleProgress.h"
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32SystemMessages.h"
 #include "lib/CountText.h"
 #include "lib/Csv.h"
 #include "lib/ExtendedPath.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32SystemMessages.h"
 #include "repair/DryRun.h"
 #include "repair/FixCommand.h"
 #include "repair/FixRun.h"

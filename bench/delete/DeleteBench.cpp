@@ -28,7 +28,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 #include "bench/ConfirmedCalls.h"
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "ui/Application.h"
 
 namespace {

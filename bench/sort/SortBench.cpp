@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32FileSystem.h"
 #include "scan/RowOrder.h"
 
 namespace {

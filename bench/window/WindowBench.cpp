@@ -28,7 +28,7 @@
 #include "bench/AnswerTimer.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
-#include "platform/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32FileSystem.h"
 #include "scan/FolderScan.h"
 #include "ui/Application.h"
 

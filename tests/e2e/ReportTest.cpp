@@ -16,6 +16,7 @@
 
 #include "Design.h"
 #include "Kestrin.h"
+#include "bindings/win32/Win32Handle.h"
 #include "driver/Input.h"
 #include "driver/MessageDialog.h"
 #include "driver/PendingClick.h"
@@ -23,7 +24,6 @@
 #include "driver/Screen.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
-#include "platform/win32/Win32Handle.h"
 #include "tests/shared/FreshFolder.h"
 
 namespace kestrin::e2e {

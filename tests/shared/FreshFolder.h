@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::testing {
 

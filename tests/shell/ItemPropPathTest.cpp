@@ -6,7 +6,7 @@
 #include "FakeShell.h"
 #include "TempTree.h"
 #include "TestSupport.h"
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "shell/ItemProp.h"
 
 namespace kestrin::shell::test {

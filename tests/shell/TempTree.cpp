@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::shell::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32SystemMessages.h"
 #include "lib/ErrorText.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32SystemMessages.h"
 #include "repair/Deletion.h"
 #include "scan/FolderScan.h"
 #include "tests/shared/FreshFolder.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32SystemMessages.h"
 #include "lib/ErrorText.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32SystemMessages.h"
 #include "scan/ResultTable.h"
 
 namespace kestrin {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32Handle.h"
+#include "bindings/win32/Win32SystemMessages.h"
 #include "lib/Csv.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Handle.h"
-#include "platform/win32/Win32SystemMessages.h"
 #include "repair/FixCommand.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "tests/shared/FreshFolder.h"
 #include "ui/SaveDialog.h"
 

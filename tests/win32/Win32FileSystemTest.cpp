@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bindings/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32Handle.h"
 #include "lib/ExtendedPath.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32Handle.h"
 #include "scan/FolderScan.h"
 #include "tests/shared/WideText.h"
 

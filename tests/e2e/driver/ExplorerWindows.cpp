@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "bindings/win32/Win32Handle.h"
 #include "driver/RemoteListView.h"
 #include "driver/Windows.h"
-#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
 namespace {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bindings/win32/Win32Handle.h"
 #include "driver/Text.h"
 #include "driver/Wait.h"
 #include "driver/Windows.h"
-#include "platform/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
 

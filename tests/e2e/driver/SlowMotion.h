@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 
 namespace kestrin::e2e {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "probe/ProbeRequests.h"
 
 namespace kestrin::e2e {

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/win32/Win32Handle.h"
+#include "bindings/win32/Win32Handle.h"
 #include "probe/ProbeChannel.h"
 #include "probe/ProbeRoutines.h"
 

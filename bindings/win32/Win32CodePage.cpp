@@ -1,4 +1,4 @@
-#include "platform/win32/Win32CodePage.h"
+#include "bindings/win32/Win32CodePage.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The file-system services bound to kernel32.
 #pragma once
 
+#include "bindings/win32/Win32CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/win32/Win32CodePage.h"
 
 namespace kestrin {
 

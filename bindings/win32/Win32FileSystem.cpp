@@ -1,4 +1,4 @@
-#include "platform/win32/Win32FileSystem.h"
+#include "bindings/win32/Win32FileSystem.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "bindings/win32/Win32Handle.h"
 #include "lib/CodePageText.h"
-#include "platform/win32/Win32Handle.h"
 
 namespace kestrin {
 

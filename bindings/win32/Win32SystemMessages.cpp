@@ -1,4 +1,4 @@
-#include "platform/win32/Win32SystemMessages.h"
+#include "bindings/win32/Win32SystemMessages.h"
 
 #include <windows.h>
 #include <winnetwk.h>
