@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the release package of one Windows flavour from its built executables.
 
-    package.py --arch x86_64|i686 --out DIR KESTRIN.EXE KESTRINC.EXE README
+    package.py --arch x86_64|i686 --out DIR KESTRIN.EXE KESTRINC.EXE GUIDE
 
 In DIR: Kestrin-VERSION-ARCH.zip, holding the folder Kestrin-VERSION-ARCH with the stripped
-Kestrin.exe and kestrinc.exe and the README, and beside it the folder Kestrin-VERSION-ARCH-debug
+Kestrin.exe and kestrinc.exe and the user's guide as Guide.txt (GUIDE, the Markdown text, with
+Windows line ends so that Notepad shows it as written), and beside it the folder Kestrin-VERSION-ARCH-debug
 with Kestrin.exe.debug and kestrinc.exe.debug, the debug information that each stripped executable
 names in its .gnu_debuglink section (a debugger finds them when they lie beside the executables).
 VERSION is the FileVersion of Kestrin.exe's version resource. The zip's entries carry the time of
@@ -25,6 +26,8 @@ import peversion  # noqa: E402
 
 TOOL_PREFIX = {"x86_64": "x86_64-w64-mingw32-", "i686": "i686-w64-mingw32-"}
 EXECUTABLES = ("Kestrin.exe", "kestrinc.exe")
+# The user's guide in the package: Markdown reads as plain text.
+GUIDE = "Guide.txt"
 
 
 def run(*command):
@@ -43,6 +46,11 @@ def split_debug_information(tools, built, stripped, debug):
     run(tools + "objcopy", "--only-keep-debug", built, debug)
     run(tools + "strip", "--strip-all", "-o", stripped, built)
     run(tools + "objcopy", "--add-gnu-debuglink=" + debug, stripped)
+
+
+def windows_text(text):
+    """The text with CR LF line ends, whatever it had."""
+    return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
 def zip_time(inputs):
@@ -69,7 +77,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("window")
     parser.add_argument("console")
-    parser.add_argument("readme")
+    parser.add_argument("guide")
     args = parser.parse_args()
 
     version = version_of(args.window)
@@ -88,10 +96,10 @@ def main():
         os.makedirs(staging)
         for built, exe in zip((args.window, args.console), EXECUTABLES):
             split_debug_information(tools, built, os.path.join(staging, exe), os.path.join(debug_folder, exe + ".debug"))
-        readme = os.path.basename(args.readme)
-        shutil.copyfile(args.readme, os.path.join(staging, readme))
-        write_zip(archive + ".partial", staging, list(EXECUTABLES) + [readme],
-                  zip_time([args.window, args.console, args.readme]))
+        with open(args.guide, "rb") as source, open(os.path.join(staging, GUIDE), "wb") as guide:
+            guide.write(windows_text(source.read()))
+        write_zip(archive + ".partial", staging, list(EXECUTABLES) + [GUIDE],
+                  zip_time([args.window, args.console, args.guide]))
         os.replace(archive + ".partial", archive)
 
         print("%s: %d bytes" % (archive, os.path.getsize(archive)))

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both Windows flavours and writes their release packages: for x86_64 and for i686 a zip
-# with the stripped Kestrin.exe and kestrinc.exe and the README, named with the version of the
+# with the stripped Kestrin.exe and kestrinc.exe and the user's guide (Guide.txt), named with the version of the
 # executables' version resource, and beside it a folder with their debug information.
 #   release.sh [--skip-build] [--out DIR] [--win64 BUILD_DIR] [--win32 BUILD_DIR]
 # Defaults: build with tools/build.sh into build/win64 and build/win32, write to build/release.
@@ -40,5 +40,5 @@ for flavour in "x86_64 $win64" "i686 $win32"; do
     [ -f "$exe" ] || { echo "release.sh: $exe is missing; build it first (tools/build.sh)" >&2; exit 1; }
   done
   python3 "$top/tools/package.py" --arch "$arch" --out "$out" \
-    "$dir/app/Kestrin.exe" "$dir/app/kestrinc/kestrinc.exe" "$top/README.md"
+    "$dir/app/Kestrin.exe" "$dir/app/kestrinc/kestrinc.exe" "$top/docs/guide.md"
 done

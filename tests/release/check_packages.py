@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the release packages as a user and a developer get them.
 
-    check_packages.py --dir DIR --version VERSION --readme README [--wine-run WINE_RUN]
+    check_packages.py --dir DIR --version VERSION --guide GUIDE [--wine-run WINE_RUN]
                       [--e2e-run RUN_E2E --e2e-tests TESTS.exe --e2e-prefix PREFIX]
 
-For x86_64 and i686: the zip holds exactly the two executables and the README in one folder; each
+For x86_64 and i686: the zip holds exactly the two executables and the user's guide (Guide.txt, the
+repository's docs/guide.md with Windows line ends) in one folder, and no README; each
 executable is a stripped PE of its architecture that imports only system libraries, carries the
 version, and names, by file name and CRC, the debug file beside the zip, which holds its debug
 information. The x86_64 executables are also started under Wine: kestrinc answers --help and scans
@@ -146,14 +147,18 @@ def check_package(checks, args, arch, unpack_root):
         return None
     with zipfile.ZipFile(archive) as package:
         entries = sorted(package.namelist())
-        wanted = sorted(name + "/" + file for file in EXECUTABLES + (os.path.basename(args.readme),))
-        if not checks.check(arch + ": the zip holds the executables and the README in " + name + "/",
+        wanted = sorted(name + "/" + file for file in EXECUTABLES + ("Guide.txt",))
+        checks.check(arch + ": the zip holds no README, which is the repository's",
+                     not any(os.path.basename(entry).lower().startswith("readme") for entry in entries),
+                     "it holds %s" % entries)
+        if not checks.check(arch + ": the zip holds the executables and the guide in " + name + "/",
                             entries == wanted, "it holds %s" % entries):
             return None
         package.extractall(unpack_root)
     unpacked = os.path.join(unpack_root, name)
-    with open(args.readme, "rb") as source, open(os.path.join(unpacked, os.path.basename(args.readme)), "rb") as packed:
-        checks.check(arch + ": the packaged README is the repository's", source.read() == packed.read())
+    with open(args.guide, "rb") as source, open(os.path.join(unpacked, "Guide.txt"), "rb") as packed:
+        written = source.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        checks.check(arch + ": the packaged guide is the repository's, with Windows line ends", written == packed.read())
 
     debug_folder = os.path.join(args.dir, name + "-debug")
     for exe in EXECUTABLES:
@@ -190,7 +195,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dir", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--readme", required=True)
+    parser.add_argument("--guide", required=True)
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--e2e-run")
     parser.add_argument("--e2e-tests")
