@@ -1,6 +1,6 @@
 # Which of our folders the code of each layer may include, lowest layer first. The portable core
 # (platform's interfaces, lib, scan, repair) builds and is tested on Linux; above it the bindings of
-# the interfaces to a system (bindings/win32), then the window layer, the shell, and the programs.
+# the interfaces to a system (bindings/win32, bindings/posix), then the window layer, the shell, and the programs.
 # Tests and benchmarks stand on everything and include from the repository root.
 # tools/check-layers.sh checks the same table from the sources alone, without a build.
 set(KESTRIN_LAYER_platform platform)
@@ -8,6 +8,7 @@ set(KESTRIN_LAYER_lib platform lib)
 set(KESTRIN_LAYER_scan platform lib scan)
 set(KESTRIN_LAYER_repair platform lib scan repair)
 set(KESTRIN_LAYER_win32 platform lib bindings/win32)
+set(KESTRIN_LAYER_posix platform lib bindings/posix)
 set(KESTRIN_LAYER_ui platform lib bindings/win32 ui)
 set(KESTRIN_LAYER_shell platform lib bindings/win32 ui shell)
 set(KESTRIN_LAYER_app platform lib scan repair bindings/win32 ui shell app)

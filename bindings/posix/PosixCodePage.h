@@ -1,0 +1,33 @@
+// A Windows code page's conversions made by the system's iconv: no table of our own. The answers
+// are those WideCharToMultiByte and MultiByteToWideChar give: a character the code page lacks
+// becomes its default character "?" (iconv makes no best-fit guesses unless asked), and a byte
+// that is no character of the code page becomes U+FFFD.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/CodePage.h"
+
+namespace kestrin::posix {
+
+class PosixCodePage final : public CodePage {
+ public:
+  // Code page `number` (1252, 1250, 932, 65001, ...), as iconv names it ("CP1252", "UTF-8").
+  explicit PosixCodePage(std::uint32_t number);
+  ~PosixCodePage() override;
+
+  // Whether iconv knows the code page; without it every conversion fails.
+  bool usable() const;
+
+  std::uint32_t number() const override { return number_; }
+  int narrow(std::uint32_t flags, WideView text, char* out, int capacity) override;
+  int widen(AnsiView text, char16_t* out, int capacity) override;
+
+ private:
+  struct Converters;
+  std::uint32_t number_;
+  std::unique_ptr<Converters> converters_;
+};
+
+}  // namespace kestrin::posix

@@ -1,0 +1,554 @@
+#include "bindings/posix/PosixFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "bindings/posix/Descriptor.h"
+#include "bindings/posix/PosixErrors.h"
+#include "bindings/posix/PosixNames.h"
+#include "lib/CodePageText.h"
+
+namespace kestrin::posix {
+
+namespace {
+
+constexpr std::uint64_t kTicksPerMs = 10'000;
+constexpr std::uint64_t kTicksPerDay = 86'400'000ull * kTicksPerMs;
+// A FILETIME no calendar date has (FileTimeToSystemTime refuses the top bit): a time before 1601.
+constexpr FileTime kNoCalendarTime{~std::uint64_t{0}};
+
+CallResult Failed(int error) { return CallResult::Failure(ErrorCode(error)); }
+
+FileTime ToFileTime(UnixTime time) {
+  FileTime out;
+  return FileTimeFromUnix(time, out) ? out : kNoCalendarTime;
+}
+
+// Where the file system keeps no birth time, the creation shows the last write, so that it lists
+// nothing the last write does not (see the README's native console section).
+FileTime CreationOf(const EntryStatus& status) { return ToFileTime(status.birth ? *status.birth : status.lastWrite); }
+
+std::uint32_t AttributesOf(const EntryStatus& status) {
+  if (S_ISLNK(status.mode)) return attr::kReparsePoint;
+  if (S_ISDIR(status.mode)) return attr::kDirectory;
+  return attr::kArchive;
+}
+
+void FillFindData(const EntryStatus& status, WideString name, FindData& data) {
+  data.attributes = AttributesOf(status);
+  data.creation = CreationOf(status);
+  data.lastAccess = ToFileTime(status.lastAccess);
+  data.lastWrite = ToFileTime(status.lastWrite);
+  data.sizeHigh = static_cast<std::uint32_t>(status.size >> 32);
+  data.sizeLow = static_cast<std::uint32_t>(status.size);
+  data.name = std::move(name);
+  data.shortName.clear();
+  data.fileId = status.inode;
+}
+
+// A path of the core split at its last backslash: the folder (with that backslash) and the name.
+struct SplitPath {
+  WideView folder;
+  WideView name;
+};
+std::optional<SplitPath> Split(WideView path) {
+  const std::size_t slash = path.find_last_of(u'\\');
+  if (slash == WideView::npos || slash + 1 == path.size()) return std::nullopt;
+  return SplitPath{path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+Descriptor OpenFolder(const std::string& path) {
+  return Descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The core's extended form of an absolute POSIX path.
+WideString ExtendedOf(const std::string& path) { return u"\\\\?\\" + PathFromBytes(path); }
+
+class PosixSearch final : public DirectorySearch {
+ public:
+  PosixSearch(SystemCalls& calls, DIR* folder, std::string path) : calls_(calls), folder_(folder), path_(path) {}
+  ~PosixSearch() override { closedir(folder_); }
+
+  bool next(FindData& data) override {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(folder_);
+      if (!entry) {
+        if (errno != 0) endError_ = ErrorCode(errno);
+        return false;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      EntryStatus status;
+      const int error = calls_.status(dirfd(folder_), entry->d_name, status);
+      if (error == ENOENT) continue;  // gone since the folder listed it
+      if (error != 0) {
+        endError_ = ErrorCode(error);
+        return false;
+      }
+      FillFindData(status, NameFromBytes(name), data);
+      return true;
+    }
+  }
+  std::uint32_t endError() const override { return endError_; }
+  std::optional<FolderId> folderId() const override {
+    EntryStatus status;
+    if (calls_.status(dirfd(folder_), "", status) != 0) return std::nullopt;
+    return FolderId{status.device, 0, status.inode};
+  }
+  std::optional<WideString> finalPath() const override {
+    const auto path = calls_.pathOf(dirfd(folder_), path_);
+    if (!path) return std::nullopt;
+    return ExtendedOf(*path);
+  }
+
+ private:
+  SystemCalls& calls_;
+  DIR* folder_;
+  std::string path_;
+  std::uint32_t endError_ = 0;
+};
+
+class PosixOpenedEntry final : public OpenedEntry {
+ public:
+  PosixOpenedEntry(SystemCalls& calls, Descriptor folder, std::string folderPath, WideString folderText,
+                   std::string name, Descriptor self, EntryStatus status)
+      : calls_(calls),
+        folder_(std::move(folder)),
+        folderPath_(std::move(folderPath)),
+        folderText_(std::move(folderText)),
+        name_(std::move(name)),
+        self_(std::move(self)),
+        status_(status),
+        identity_{status.inode, AttributesOf(status)} {}
+
+  ~PosixOpenedEntry() override {
+    if (!deleteOnClose_) return;
+    if (confirm() == 0) unlinkat(folder_.get(), name_.c_str(), S_ISDIR(status_.mode) ? AT_REMOVEDIR : 0);
+  }
+
+  const EntryIdentity& identity() const override { return identity_; }
+
+  std::optional<WideString> finalPath() const override {
+    const auto folder = calls_.pathOf(folder_.get(), folderPath_);
+    if (!folder) return std::nullopt;
+    return ExtendedOf(*folder + (folder->ends_with('/') ? "" : "/") + name_);
+  }
+
+  CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
+    EntryStatus now;
+    if (const int error = current(now)) return Failed(error);
+    creation = CreationOf(now);
+    lastAccess = ToFileTime(now.lastAccess);
+    lastWrite = ToFileTime(now.lastWrite);
+    return CallResult::Success();
+  }
+
+  CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+    EntryStatus now;
+    if (const int error = current(now)) return Failed(error);
+    // As SetFileTime: 0 and all ones leave a time alone.
+    const auto leaves = [](FileTime time) { return time.value == 0 || time.value == ~std::uint64_t{0}; };
+    // No call writes a birth time: a creation other than the one there fails before anything is
+    // changed. Without a birth time the creation is the last write, and goes with it.
+    const FileTime creationNow = CreationOf(now);
+    const FileTime creationAfter = now.birth || leaves(lastWrite) ? creationNow : lastWrite;
+    if (!leaves(creation) && creation != creationAfter) return CallResult::Failure(kBirthTimeNotSettable);
+    struct timespec times[2];
+    const auto set = [&](struct timespec& out, FileTime wanted, UnixTime there) {
+      // A time asked to be what it shows is left alone: it keeps its nanoseconds.
+      if (leaves(wanted) || wanted == ToFileTime(there)) {
+        out.tv_sec = 0;
+        out.tv_nsec = UTIME_OMIT;
+        return;
+      }
+      const UnixTime time = UnixFromFileTime(wanted);
+      out.tv_sec = static_cast<time_t>(time.seconds);
+      out.tv_nsec = static_cast<long>(time.nanoseconds);
+    };
+    set(times[0], lastAccess, now.lastAccess);
+    set(times[1], lastWrite, now.lastWrite);
+    if (times[0].tv_nsec == UTIME_OMIT && times[1].tv_nsec == UTIME_OMIT) return CallResult::Success();
+    const int result =
+        self_ ? futimens(self_.get(), times) : utimensat(folder_.get(), name_.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (result != 0) return Failed(errno);
+    refresh();
+    return CallResult::Success();
+  }
+
+  CallResult renameTo(WideView newPath) override {
+    const auto split = Split(newPath);
+    const auto newName = split ? NameToBytes(split->name) : std::nullopt;
+    const auto newFolder = split ? PathToBytes(split->folder) : std::nullopt;
+    if (!newName || !newFolder) return CallResult::Failure(err::kInvalidName);
+    if (const int error = confirm()) return Failed(error);
+    Descriptor other;
+    int target = folder_.get();
+    if (WideString(split->folder) != folderText_) {
+      other = OpenFolder(*newFolder);
+      if (!other) return Failed(errno);
+      target = other.get();
+    }
+    if (const int error = calls_.renameNoReplace(folder_.get(), name_.c_str(), target, newName->c_str(), status_)) {
+      return Failed(error);
+    }
+    if (other) {
+      folder_ = std::move(other);
+      folderPath_ = *newFolder;
+      folderText_ = WideString(split->folder);
+    }
+    name_ = *newName;
+    refresh();
+    return CallResult::Success();
+  }
+
+  CallResult markForDeletion() override {
+    if (const int error = confirm()) return Failed(error);
+    deleteOnClose_ = true;
+    return CallResult::Success();
+  }
+
+ private:
+  // The entry's status now, through its own descriptor where it has one, else by its name in its
+  // confirmed folder, checked to be the entry opened.
+  int current(EntryStatus& now) {
+    const int error = self_ ? calls_.status(self_.get(), "", now) : calls_.status(folder_.get(), name_.c_str(), now);
+    if (error) return error;
+    if (now.device != status_.device || now.inode != status_.inode) return ESTALE;
+    return 0;
+  }
+  // Whether the name in the folder still leads to the entry opened: 0, or why not.
+  int confirm() {
+    EntryStatus there;
+    if (const int error = calls_.status(folder_.get(), name_.c_str(), there)) return error;
+    return there.device == status_.device && there.inode == status_.inode ? 0 : ESTALE;
+  }
+  void refresh() {
+    EntryStatus now;
+    if (current(now) == 0) status_ = now;
+  }
+
+  SystemCalls& calls_;
+  Descriptor folder_;
+  std::string folderPath_;
+  WideString folderText_;  // the folder as the core names it, ending in a backslash
+  std::string name_;
+  Descriptor self_;  // the entry's own descriptor; none for a link or a special file
+  EntryStatus status_;
+  EntryIdentity identity_;
+  bool deleteOnClose_ = false;
+};
+
+class PosixAppendFile final : public AppendFile {
+ public:
+  explicit PosixAppendFile(Descriptor fd) : fd_(std::move(fd)) {}
+  CallResult append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd_.get(), bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return Failed(errno);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return CallResult::Success();
+  }
+  CallResult flush() override { return fsync(fd_.get()) == 0 ? CallResult::Success() : Failed(errno); }
+
+ private:
+  Descriptor fd_;
+};
+
+bool Leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int MonthDays(std::int64_t y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
+}
+// Days from 1601-01-01 to the first of January of `year`.
+std::int64_t DaysBeforeYear(std::int64_t year) {
+  const std::int64_t y = year - 1601;
+  return y * 365 + y / 4 - y / 100 + y / 400;
+}
+
+bool MakeFolders(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    if (mkdir(path.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(std::uint32_t codePage, SystemCalls& calls) : calls_(calls), codePage_(codePage) {}
+
+bool PosixFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
+  if (root != WideString(kRootDrive) + u"\\") return false;
+  // Names are judged as Windows takes them: 255 UTF-16 units, and case kept.
+  facts = VolumeFacts{255, kCasePreservedNames};
+  return true;
+}
+
+Opened<DirectorySearch> PosixFileSystem::findFirst(WideView pattern, FindData& data) {
+  // "*.*" lists everything in a folder; the core asks for nothing else.
+  constexpr WideView kAll = u"\\*.*";
+  if (!pattern.ends_with(kAll)) return Opened<DirectorySearch>::Failure(err::kInvalidName);
+  const auto path = PathToBytes(pattern.substr(0, pattern.size() - kAll.size() + 1));
+  if (!path) return Opened<DirectorySearch>::Failure(err::kPathNotFound);
+  Descriptor fd = OpenFolder(*path);
+  if (!fd) {
+    const int error = errno;
+    return Opened<DirectorySearch>::Failure(error == ENOENT ? err::kPathNotFound : ErrorCode(error));
+  }
+  DIR* folder = fdopendir(fd.get());
+  if (!folder) return Opened<DirectorySearch>::Failure(ErrorCode(errno));
+  fd.release();
+  auto search = std::make_unique<PosixSearch>(calls_, folder, *path);
+  if (!search->next(data)) {
+    // As FindFirstFileW: a folder with no entry at all is "file not found".
+    const std::uint32_t error = search->endError();
+    return Opened<DirectorySearch>::Failure(error == 0 ? err::kFileNotFound : error);
+  }
+  return Opened<DirectorySearch>{std::move(search)};
+}
+
+std::optional<WideString> PosixFileSystem::fullPath(WideView path) {
+  // "." and ".." are taken out by the text alone, as GetFullPathNameW does; nothing else changes
+  // (a POSIX name's trailing blank or dot is part of it).
+  WideView rest = path;
+  if (rest.starts_with(u"\\\\?\\")) rest.remove_prefix(4);
+  if (!rest.starts_with(kRootDrive)) return std::nullopt;
+  rest.remove_prefix(kRootDrive.size());
+  std::vector<WideView> names;
+  while (!rest.empty()) {
+    if (rest.front() == u'\\') {
+      rest.remove_prefix(1);
+      continue;
+    }
+    const std::size_t end = std::min(rest.find(u'\\'), rest.size());
+    const WideView name = rest.substr(0, end);
+    rest.remove_prefix(end);
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (name != u".") {
+      names.push_back(name);
+    }
+  }
+  WideString full(kRootDrive);
+  for (const WideView name : names) full += u"\\" + WideString(name);
+  if (names.empty()) full += u'\\';
+  return full;
+}
+
+std::optional<WideString> PosixFileSystem::finalPath(WideView path) {
+  const auto bytes = PathToBytes(path);
+  if (!bytes) return std::nullopt;
+  // Links on the way are followed here: the final path is where they lead.
+  const Descriptor fd(open(bytes->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  const auto final = calls_.pathOf(fd.get(), *bytes);
+  if (!final) return std::nullopt;
+  return ExtendedOf(*final);
+}
+
+bool PosixFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
+  if (time.value >= 0x8000'0000'0000'0000ull) return false;
+  std::int64_t days = static_cast<std::int64_t>(time.value / kTicksPerDay);
+  std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
+  SystemTime st;
+  st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
+  std::int64_t year = 1601 + days / 366;
+  while (DaysBeforeYear(year + 1) <= days) ++year;
+  days -= DaysBeforeYear(year);
+  int month = 1;
+  while (days >= MonthDays(year, month)) days -= MonthDays(year, month++);
+  st.year = static_cast<std::uint16_t>(year);
+  st.month = static_cast<std::uint16_t>(month);
+  st.day = static_cast<std::uint16_t>(days + 1);
+  st.milliseconds = static_cast<std::uint16_t>(ms % 1000);
+  ms /= 1000;
+  st.second = static_cast<std::uint16_t>(ms % 60);
+  ms /= 60;
+  st.minute = static_cast<std::uint16_t>(ms % 60);
+  st.hour = static_cast<std::uint16_t>(ms / 60);
+  out = st;
+  return true;
+}
+
+bool PosixFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
+  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
+      t.day > MonthDays(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) {
+    return false;
+  }
+  std::int64_t days = DaysBeforeYear(t.year);
+  for (int m = 1; m < t.month; ++m) days += MonthDays(t.year, m);
+  days += t.day - 1;
+  const std::uint64_t ms = ((std::uint64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 1000 + t.milliseconds;
+  out = FileTime{static_cast<std::uint64_t>(days) * kTicksPerDay + ms * kTicksPerMs};
+  return true;
+}
+
+SystemTime PosixFileSystem::localTime() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  return SystemTime{
+      static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+      static_cast<std::uint16_t>(local.tm_wday),        static_cast<std::uint16_t>(local.tm_mday),
+      static_cast<std::uint16_t>(local.tm_hour),        static_cast<std::uint16_t>(local.tm_min),
+      static_cast<std::uint16_t>(local.tm_sec),         static_cast<std::uint16_t>(now.tv_nsec / 1'000'000)};
+}
+
+std::uint32_t PosixFileSystem::tickCount() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000);
+}
+
+Opened<OpenedEntry> PosixFileSystem::openEntry(WideView path, EntryAccess) {
+  const auto split = Split(path);
+  const auto name = split ? NameToBytes(split->name) : std::nullopt;
+  const auto folderPath = split ? PathToBytes(split->folder) : std::nullopt;
+  if (!name || !folderPath || *name == "." || *name == "..") return Opened<OpenedEntry>::Failure(err::kInvalidName);
+  Descriptor folder = OpenFolder(*folderPath);
+  if (!folder) {
+    const int error = errno;
+    return Opened<OpenedEntry>::Failure(error == ENOENT ? err::kPathNotFound : ErrorCode(error));
+  }
+  EntryStatus status;
+  if (const int error = calls_.status(folder.get(), name->c_str(), status)) {
+    return Opened<OpenedEntry>::Failure(ErrorCode(error));
+  }
+  // A file or folder is held by a descriptor of its own (never opened through a link, never
+  // blocking on a pipe); a link or a special file by its name in the confirmed folder.
+  Descriptor self;
+  if (S_ISREG(status.mode) || S_ISDIR(status.mode)) {
+    self =
+        Descriptor(openat(folder.get(), name->c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(status.mode) ? O_DIRECTORY : 0)));
+    if (self) {
+      EntryStatus opened;
+      if (const int error = calls_.status(self.get(), "", opened))
+        return Opened<OpenedEntry>::Failure(ErrorCode(error));
+      if (!SameEntry(opened, status)) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
+    } else if (errno != EACCES) {
+      return Opened<OpenedEntry>::Failure(errno == ELOOP ? err::kNotTheListedEntry : ErrorCode(errno));
+    }
+  }
+  return Opened<OpenedEntry>{std::make_unique<PosixOpenedEntry>(
+      calls_, std::move(folder), *folderPath, WideString(split->folder), *name, std::move(self), status)};
+}
+
+std::optional<FindData> PosixFileSystem::findEntry(WideView path) {
+  const auto split = Split(path);
+  const auto bytes = PathToBytes(path);
+  if (!split || !bytes) return std::nullopt;
+  EntryStatus status;
+  if (calls_.status(AT_FDCWD, bytes->c_str(), status) != 0) return std::nullopt;
+  FindData data;
+  FillFindData(status, WideString(split->name), data);
+  return data;
+}
+
+Opened<AppendFile> PosixFileSystem::createNewFile(WideView path) {
+  const auto bytes = PathToBytes(path);
+  if (!bytes) return Opened<AppendFile>::Failure(err::kInvalidName);
+  Descriptor fd(open(bytes->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) {
+    const int error = errno;
+    return Opened<AppendFile>::Failure(error == EEXIST ? err::kFileExists : ErrorCode(error));
+  }
+  return Opened<AppendFile>{std::make_unique<PosixAppendFile>(std::move(fd))};
+}
+
+CallResult PosixFileSystem::readFile(WideView path, std::size_t limit, std::string& bytes) {
+  const auto name = PathToBytes(path);
+  if (!name) return CallResult::Failure(err::kInvalidName);
+  const Descriptor fd(open(name->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return Failed(errno);
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return Failed(errno);
+  if (!S_ISREG(st.st_mode)) return Failed(EINVAL);
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return CallResult::Failure(err::kFileTooLarge);
+  std::string content(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t got = read(fd.get(), content.data() + done, content.size() - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Failed(errno);
+    }
+    if (got == 0) break;  // the file shrank since its size was read
+    done += static_cast<std::size_t>(got);
+  }
+  content.resize(done);
+  bytes = std::move(content);
+  return CallResult::Success();
+}
+
+CallResult PosixFileSystem::createFolder(WideView path) {
+  const auto bytes = PathToBytes(path);
+  if (!bytes) return CallResult::Failure(err::kInvalidName);
+  if (mkdir(bytes->c_str(), 0700) == 0) return CallResult::Success();
+  const int error = errno;
+  struct stat st;
+  if (error == EEXIST && lstat(bytes->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CallResult::Success();
+  return Failed(error);
+}
+
+std::optional<WideString> PosixFileSystem::localAppDataFolder() {
+  const char* home = getenv("HOME");
+  std::string folder;
+#if defined(__APPLE__)
+  if (home && *home == '/') folder = std::string(home) + "/Library/Application Support";
+#else
+  const char* state = getenv("XDG_STATE_HOME");
+  if (state && *state == '/') {
+    folder = state;
+  } else if (home && *home == '/') {
+    folder = std::string(home) + "/.local/state";
+  }
+#endif
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || !MakeFolders(folder)) return std::nullopt;
+  return PathFromBytes(folder);
+}
+
+AnsiString PosixFileSystem::toAnsi(WideView text) { return ToCodePage(text, codePage_); }
+
+WideString PosixFileSystem::fromAnsi(AnsiView text) { return FromCodePage(text, codePage_); }
+
+std::optional<WideString> CorePathOf(std::string_view path) {
+  if (path.starts_with('/')) return PathFromBytes(path);
+  char* here = getcwd(nullptr, 0);
+  if (!here) return std::nullopt;
+  std::string full(here);
+  free(here);
+  full += '/';
+  full += path;
+  return PathFromBytes(full);
+}
+
+std::string UserPath(WideView path) {
+  if (auto bytes = PathToBytes(path)) {
+    // A folder's path keeps its last separator.
+    if (path.ends_with(u'\\') && !bytes->ends_with('/')) *bytes += '/';
+    return *bytes;
+  }
+  std::string text;
+  for (const char16_t unit : path) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return text;
+}
+
+}  // namespace kestrin::posix
