@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD kCountIntervalMs = 100;
 }  // namespace
 
-TfrmKestrin::CommandBusy::~CommandBusy() {
+MainWindow::CommandBusy::~CommandBusy() {
   try {
     finish();
   } catch (...) {
@@ -20,7 +20,7 @@ TfrmKestrin::CommandBusy::~CommandBusy() {
   }
 }
 
-void TfrmKestrin::CommandBusy::start() {
+void MainWindow::CommandBusy::start() {
   form_.scanning_ = true;
   form_.stopRequested_ = false;
   focus_ = GetFocus();
@@ -28,45 +28,45 @@ void TfrmKestrin::CommandBusy::start() {
   locked_ = true;
   // The panel is one of the form's controls, so the lock disabled it too: its Cancel button must
   // answer. It also takes the focus, so that Esc, Enter and Space reach it whatever had the focus.
-  EnableWindow(form_.pnlWait.handle(), TRUE);
+  EnableWindow(form_.busyPanel.handle(), TRUE);
   waitCursor_.emplace(LoadCursorW(nullptr, IDC_WAIT));
   const ui::Extent client = form_.clientSize();
-  ui::Bounds panel = form_.pnlWait.bounds();
+  ui::Bounds panel = form_.busyPanel.bounds();
   panel.left = (client.width - panel.width) / 2;
   panel.top = (client.height - panel.height) / 2;
-  form_.pnlWait.setBounds(panel);
-  form_.pnlWait.setVisible(true);
-  form_.pnlWait.repaintNow();
+  form_.busyPanel.setBounds(panel);
+  form_.busyPanel.setVisible(true);
+  form_.busyPanel.repaintNow();
   // The default button as well, as in a progress dialog: Enter presses it.
-  SendMessageW(form_.btnCancel.handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  SetFocus(form_.btnCancel.handle());
+  SendMessageW(form_.cancelButton.handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  SetFocus(form_.cancelButton.handle());
 }
 
-void TfrmKestrin::CommandBusy::finish() {
+void MainWindow::CommandBusy::finish() {
   if (!locked_) return;
   locked_ = false;
-  form_.pnlWait.hideForRepaint();
-  SendMessageW(form_.btnCancel.handle(), BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
+  form_.busyPanel.hideForRepaint();
+  SendMessageW(form_.cancelButton.handle(), BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
   RestoreControls(form_.handle(), lockState_);
   form_.scanning_ = false;
   waitCursor_.reset();
   if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
 }
 
-TfrmKestrin::CommandPanelProgress::CommandPanelProgress(TfrmKestrin& form, std::wstring verb, std::size_t total)
+MainWindow::CommandPanelProgress::CommandPanelProgress(MainWindow& form, std::wstring verb, std::size_t total)
     : form_(form), busy_(form), verb_(std::move(verb)) {
   showCount(0, total);
   busy_.start();
   lastPump_ = lastLabel_ = GetTickCount();
 }
 
-void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t total) {
+void MainWindow::CommandPanelProgress::entryDone(std::size_t done, std::size_t total) {
   const DWORD now = GetTickCount();
   // The count is refreshed on its own pace: the fix pumps ahead of its rows too (stillWorking),
   // and the count must move however the pumps fall.
   if (now - lastLabel_ >= kCountIntervalMs) {
     showCount(done, total);
-    form_.lbFolder.paintNow();
+    form_.busyLabel.paintNow();
     lastLabel_ = now;
   }
   if (now - lastPump_ < kPumpIntervalMs) return;
@@ -74,16 +74,16 @@ void TfrmKestrin::CommandPanelProgress::entryDone(std::size_t done, std::size_t 
   lastPump_ = GetTickCount();
 }
 
-void TfrmKestrin::CommandPanelProgress::stillWorking() {
+void MainWindow::CommandPanelProgress::stillWorking() {
   if (GetTickCount() - lastPump_ < kPumpIntervalMs) return;
   ui::Application::current().processMessagesFor(kPumpSliceMs);
   lastPump_ = GetTickCount();
 }
 
-void TfrmKestrin::CommandPanelProgress::showCount(std::size_t done, std::size_t total) {
+void MainWindow::CommandPanelProgress::showCount(std::size_t done, std::size_t total) {
   // The entry in hand, counted from one: "Fixing 1 of 1" while the only row is being fixed.
   const std::size_t inHand = done < total ? done + 1 : total;
-  form_.lbFolder.setText(verb_ + L" " + AsciiToWide(CountText(inHand)) + L" of " + AsciiToWide(CountText(total)));
+  form_.busyLabel.setText(verb_ + L" " + AsciiToWide(CountText(inHand)) + L" of " + AsciiToWide(CountText(total)));
 }
 
 }  // namespace kestrin

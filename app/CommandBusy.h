@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "lib/CommandProgress.h"
 #include "ui/Application.h"
 
@@ -20,9 +20,9 @@ constexpr DWORD kPumpSliceMs = 100;
 
 // Locks the form and shows the busy panel from start() until finish() or its end, whichever comes
 // first: every way out of a command unlocks the window.
-class TfrmKestrin::CommandBusy {
+class MainWindow::CommandBusy {
  public:
-  explicit CommandBusy(TfrmKestrin& form) : form_(form) {}
+  explicit CommandBusy(MainWindow& form) : form_(form) {}
   CommandBusy(const CommandBusy&) = delete;
   CommandBusy& operator=(const CommandBusy&) = delete;
   ~CommandBusy();
@@ -32,7 +32,7 @@ class TfrmKestrin::CommandBusy {
   bool active() const { return locked_; }
 
  private:
-  TfrmKestrin& form_;
+  MainWindow& form_;
   std::string lockState_;
   bool locked_ = false;
   HWND focus_ = nullptr;
@@ -42,10 +42,10 @@ class TfrmKestrin::CommandBusy {
 // What the fix and the delete show while they run: "Fixing 1,234 of 10,000" on the busy panel,
 // the window's messages handled at least every pump interval, and the stop that Cancel, Esc or
 // closing the window asks for.
-class TfrmKestrin::CommandPanelProgress final : public CommandProgress {
+class MainWindow::CommandPanelProgress final : public CommandProgress {
  public:
   // `verb` names the work, as in "Fixing"; `total` is the number of rows given to the command.
-  CommandPanelProgress(TfrmKestrin& form, std::wstring verb, std::size_t total);
+  CommandPanelProgress(MainWindow& form, std::wstring verb, std::size_t total);
 
   bool stopRequested() override { return form_.commandStopRequested(); }
   void entryDone(std::size_t done, std::size_t total) override;
@@ -57,7 +57,7 @@ class TfrmKestrin::CommandPanelProgress final : public CommandProgress {
  private:
   void showCount(std::size_t done, std::size_t total);
 
-  TfrmKestrin& form_;
+  MainWindow& form_;
   CommandBusy busy_;
   std::wstring verb_;
   DWORD lastPump_ = 0;

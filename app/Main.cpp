@@ -2,7 +2,7 @@
 // the message loop until the window is closed. Nothing is saved.
 #include <windows.h>
 
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "shell/OleSession.h"
 #include "ui/Application.h"
 
@@ -12,8 +12,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     kestrin::ui::Application application;
     application.setTitle(L"Kestrin");
     // The main window, owned by the application object.
-    kestrin::TfrmKestrin* frmKestrin = nullptr;
-    application.createForm(frmKestrin);
+    kestrin::MainWindow* mainWindow = nullptr;
+    application.createForm(mainWindow);
     application.run(showCommand);
     return 0;
   } catch (...) {

@@ -4,15 +4,15 @@
 
 #include <windows.h>
 
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "ui/Application.h"
 
 namespace kestrin::bench {
 
 // Shown, with its first messages handled; owned by `application`.
-inline TfrmKestrin& ShowMainWindow(ui::Application& application) {
+inline MainWindow& ShowMainWindow(ui::Application& application) {
   application.setTitle(L"Kestrin");
-  TfrmKestrin* form = nullptr;
+  MainWindow* form = nullptr;
   application.createForm(form);
   form->show(SW_SHOWNORMAL);
   application.processMessages();

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "app/WideText.h"
 #include "bench/AnswerTimer.h"
 #include "bench/BenchFiles.h"
@@ -34,7 +34,7 @@
 namespace {
 
 using namespace kestrin::bench;
-using kestrin::TfrmKestrin;
+using kestrin::MainWindow;
 
 // One file in this many is deleted.
 constexpr int kDeletedEvery = 20;
@@ -96,9 +96,9 @@ class BenchTree {
 
 // The tree listed in the window with the rows of the files to delete selected, as a person leaves
 // it before answering the box with Yes.
-void ListAndSelect(kestrin::ui::Application& application, TfrmKestrin& form, const BenchTree& tree) {
-  form.tbFolder.setText(tree.root());
-  SendMessageW(form.btnScan.handle(), BM_CLICK, 0, 0);
+void ListAndSelect(kestrin::ui::Application& application, MainWindow& form, const BenchTree& tree) {
+  form.folderBox.setText(tree.root());
+  SendMessageW(form.searchButton.handle(), BM_CLICK, 0, 0);
   const kestrin::ResultTable& rows = form.results();
   if (rows.size() != tree.listed()) throw std::runtime_error("the scan did not list the whole tree");
   LVITEMW item{};
@@ -108,17 +108,17 @@ void ListAndSelect(kestrin::ui::Application& application, TfrmKestrin& form, con
     const kestrin::WideView name = rows.row(row).name();
     const std::size_t number = std::wcstoul(kestrin::ToWide(name.substr(5, 4)).c_str(), nullptr, 10);
     if (number % kDeletedEvery == kDeletedEvery / 2) {
-      SendMessageW(form.lvFiles.handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+      SendMessageW(form.resultList.handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
     }
   }
-  if (form.lvFiles.selectedCount() != tree.deleted().size()) throw std::runtime_error("wrong rows selected");
+  if (form.resultList.selectedCount() != tree.deleted().size()) throw std::runtime_error("wrong rows selected");
   application.processMessages();
 }
 
 // The longest the window kept a message waiting during any of the commands.
 double g_longestAnswerMs = 0;
 
-double TimeCommand(kestrin::ui::Application& application, TfrmKestrin& form, const BenchTree& tree) {
+double TimeCommand(kestrin::ui::Application& application, MainWindow& form, const BenchTree& tree) {
   tree.makeDeletedFiles();
   ListAndSelect(application, form, tree);
   AnswerTimer answers(form.handle());
@@ -128,8 +128,8 @@ double TimeCommand(kestrin::ui::Application& application, TfrmKestrin& form, con
   application.processMessages();
   const double seconds = SecondsSince(start);
   g_longestAnswerMs = std::max(g_longestAnswerMs, answers.stop());
-  if (form.results().size() != tree.listed() - tree.deleted().size() || form.lvFiles.selectedCount() != 0 ||
-      form.lvFiles.rowCount() != form.results().size() || !tree.deletedFilesGone()) {
+  if (form.results().size() != tree.listed() - tree.deleted().size() || form.resultList.selectedCount() != 0 ||
+      form.resultList.rowCount() != form.results().size() || !tree.deletedFilesGone()) {
     throw std::runtime_error("the command did not delete exactly the selected files");
   }
   return seconds;
@@ -139,14 +139,14 @@ double TimeCommand(kestrin::ui::Application& application, TfrmKestrin& form, con
 // the selection of the rows that stayed (none) restored, then the repaint. Timed apart from the
 // walk, since the window's list cannot be watched from inside the command without slowing every
 // message it gets.
-double TimeListUpdate(kestrin::ui::Application& application, TfrmKestrin& form, const BenchTree& tree) {
+double TimeListUpdate(kestrin::ui::Application& application, MainWindow& form, const BenchTree& tree) {
   tree.makeDeletedFiles();
   ListAndSelect(application, form, tree);
   const auto start = Clock::now();
-  form.lvFiles.resetRows(tree.listed() - tree.deleted().size(), {});
+  form.resultList.resetRows(tree.listed() - tree.deleted().size(), {});
   application.processMessages();
   const double seconds = SecondsSince(start);
-  if (form.lvFiles.selectedCount() != 0) throw std::runtime_error("the list update left rows selected");
+  if (form.resultList.selectedCount() != 0) throw std::runtime_error("the list update left rows selected");
   return seconds;
 }
 
@@ -178,7 +178,7 @@ int wmain(int argc, wchar_t** argv) {
     const BenchTree tree(folders, files);
 
     kestrin::ui::Application application;
-    TfrmKestrin* form = &ShowMainWindow(application);
+    MainWindow* form = &ShowMainWindow(application);
 
     // Warm-up: the tree into the file cache, the code into memory.
     TimeCommand(application, *form, tree);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BenchTree.h"
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "app/WideText.h"
 #include "bench/AnswerTimer.h"
 #include "bench/BenchFiles.h"
@@ -38,7 +38,7 @@
 namespace {
 
 using namespace kestrin::bench;
-using kestrin::TfrmKestrin;
+using kestrin::MainWindow;
 
 // Dates the files in 2099 again, so that the next scan lists them and the next repair has work.
 void Break(const std::vector<std::wstring>& paths) {
@@ -94,12 +94,12 @@ double CoreFix(const std::wstring& root, int every, std::size_t& fixed, bool wit
 
 class Bench {
  public:
-  Bench(TfrmKestrin& form, std::wstring root, int every) : form_(form), root_(std::move(root)), every_(every) {}
+  Bench(MainWindow& form, std::wstring root, int every) : form_(form), root_(std::move(root)), every_(every) {}
 
   // Scans the tree into the window and selects every `every_`th row; the selected rows' files.
   void prepare() {
-    form_.tbFolder.setText(root_);
-    SendMessageW(form_.btnScan.handle(), BM_CLICK, 0, 0);
+    form_.folderBox.setText(root_);
+    SendMessageW(form_.searchButton.handle(), BM_CLICK, 0, 0);
     listed_ = form_.results().size();
     selected_.clear();
     paths_.clear();
@@ -107,16 +107,16 @@ class Bench {
       selected_.push_back(row);
       paths_.push_back(Native(kestrin::ExtendedLengthPath(form_.results().exactPath(row))));
     }
-    form_.lvFiles.resetRows(listed_, selected_);
-    UpdateWindow(form_.lvFiles.handle());
+    form_.resultList.resetRows(listed_, selected_);
+    UpdateWindow(form_.resultList.handle());
   }
 
   // "Fix Selected Files" as a click runs it, until the list has been painted.
   double command() {
     AnswerTimer answers(form_.handle());
     const double seconds = Seconds([&] {
-      SendMessageW(form_.btnFix.handle(), BM_CLICK, 0, 0);
-      UpdateWindow(form_.lvFiles.handle());
+      SendMessageW(form_.fixButton.handle(), BM_CLICK, 0, 0);
+      UpdateWindow(form_.resultList.handle());
     });
     longestAnswerMs_ = std::max(longestAnswerMs_, answers.stop());
     return seconds;
@@ -131,13 +131,13 @@ class Bench {
     double total() const { return read + reset + paint; }
   };
   ListTimes listUpdate(std::size_t remaining) {
-    form_.lvFiles.resetRows(listed_, selected_);
-    UpdateWindow(form_.lvFiles.handle());
+    form_.resultList.resetRows(listed_, selected_);
+    UpdateWindow(form_.resultList.handle());
     ListTimes times;
     std::vector<std::size_t> selected;
-    times.read = Seconds([&] { selected = form_.lvFiles.selectedRows(); });
-    times.reset = Seconds([&] { form_.lvFiles.resetRows(remaining, {}); });
-    times.paint = Seconds([&] { UpdateWindow(form_.lvFiles.handle()); });
+    times.read = Seconds([&] { selected = form_.resultList.selectedRows(); });
+    times.reset = Seconds([&] { form_.resultList.resetRows(remaining, {}); });
+    times.paint = Seconds([&] { UpdateWindow(form_.resultList.handle()); });
     if (selected.size() != selected_.size()) throw std::runtime_error("the selection was not as set");
     return times;
   }
@@ -148,7 +148,7 @@ class Bench {
  private:
   static std::wstring Native(const kestrin::WideString& text) { return std::wstring(text.begin(), text.end()); }
 
-  TfrmKestrin& form_;
+  MainWindow& form_;
   std::wstring root_;
   int every_;
   std::size_t listed_ = 0;
@@ -169,7 +169,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring root = kestrin::bench::PrepareTree(shape);
 
     kestrin::ui::Application application;
-    TfrmKestrin* form = &ShowMainWindow(application);
+    MainWindow* form = &ShowMainWindow(application);
 
     Bench bench(*form, root, every);
     // Warm-up: the tree into the file cache, the code into memory.

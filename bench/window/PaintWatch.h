@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 
 namespace kestrin::bench {
 
@@ -22,7 +22,7 @@ class PaintWatch {
     double seconds = 0;
   };
 
-  explicit PaintWatch(TfrmKestrin& form);
+  explicit PaintWatch(MainWindow& form);
   PaintWatch(const PaintWatch&) = delete;
   PaintWatch& operator=(const PaintWatch&) = delete;
   ~PaintWatch();
@@ -47,7 +47,7 @@ class PaintWatch {
                                 DWORD_PTR self) noexcept;
   LRESULT watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  TfrmKestrin& form_;
+  MainWindow& form_;
   HWND header_;
   std::vector<HWND> watched_;
   Seen seen_;

@@ -23,7 +23,7 @@
 #include "PaintWatch.h"
 #include "ScreenWatch.h"
 #include "TimedScanObserver.h"
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 #include "app/WideText.h"
 #include "bench/AnswerTimer.h"
 #include "bench/BenchSupport.h"
@@ -35,7 +35,7 @@
 namespace {
 
 using namespace kestrin::bench;
-using kestrin::TfrmKestrin;
+using kestrin::MainWindow;
 using kestrin::bench::PaintWatch;
 using kestrin::bench::ScanWindowCosts;
 using kestrin::bench::TimedScanObserver;
@@ -48,9 +48,9 @@ std::size_t PrivateBytes() {
 
 // "Begin Search" as a person clicks it: the button's click goes through the window's message
 // handling to the handler, which returns when the scan has ended.
-double WindowScan(TfrmKestrin& form, const std::wstring& root) {
-  form.tbFolder.setText(root);
-  return Seconds([&] { SendMessageW(form.btnScan.handle(), BM_CLICK, 0, 0); });
+double WindowScan(MainWindow& form, const std::wstring& root) {
+  form.folderBox.setText(root);
+  return Seconds([&] { SendMessageW(form.searchButton.handle(), BM_CLICK, 0, 0); });
 }
 
 // One scan in the window: its time, where the window's own part of it went, and what the scan
@@ -64,8 +64,8 @@ struct WindowRound {
   PaintWatch::Seen watched;
 };
 
-WindowRound WatchedWindowScan(TfrmKestrin& form, PaintWatch& watch, const std::wstring& root) {
-  form.tbFolder.setText(root);
+WindowRound WatchedWindowScan(MainWindow& form, PaintWatch& watch, const std::wstring& root) {
+  form.folderBox.setText(root);
   watch.clear();
   WindowRound round;
   form.wrapScanObserver = [&round](kestrin::ScanObserver& window) {
@@ -73,7 +73,7 @@ WindowRound WatchedWindowScan(TfrmKestrin& form, PaintWatch& watch, const std::w
   };
   AnswerTimer answers(form.handle());
   round.start = Clock::now();
-  SendMessageW(form.btnScan.handle(), BM_CLICK, 0, 0);
+  SendMessageW(form.searchButton.handle(), BM_CLICK, 0, 0);
   round.end = Clock::now();
   round.longestAnswerMs = answers.stop();
   round.seconds = SecondsBetween(round.start, round.end);
@@ -158,12 +158,12 @@ void PrintBreakdown(const std::vector<WindowRound>& rounds, const std::vector<do
 // Scans with the screen watched: the longest time in which the list's part of the screen (the
 // busy panel lies on it) showed nothing new. Apart from the timed rounds, as the watching thread
 // takes time of its own.
-void PrintLongestStill(TfrmKestrin& form, PaintWatch& watch, const std::wstring& root, int watches) {
+void PrintLongestStill(MainWindow& form, PaintWatch& watch, const std::wstring& root, int watches) {
   std::vector<double> stills;
   double lookInterval = 0;
   for (int i = 0; i < watches; ++i) {
     RECT list{};
-    GetWindowRect(form.lvFiles.handle(), &list);
+    GetWindowRect(form.resultList.handle(), &list);
     kestrin::bench::ScreenWatch screen(list);
     const WindowRound round = WatchedWindowScan(form, watch, root);
     screen.stop();
@@ -194,7 +194,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring root = kestrin::bench::PrepareTree(shape);
 
     kestrin::ui::Application application;
-    TfrmKestrin* form = &ShowMainWindow(application);
+    MainWindow* form = &ShowMainWindow(application);
     PaintWatch watch(*form);
 
     // Warm-up: the tree into the file cache, the code into memory.
@@ -202,7 +202,7 @@ int wmain(int argc, wchar_t** argv) {
     WatchedWindowScan(*form, watch, root);
     core.scan(root);
     const std::size_t windowRows = form->results().size();
-    const std::size_t listRows = form->lvFiles.rowCount();
+    const std::size_t listRows = form->resultList.rowCount();
     const std::size_t coreRows = core.rows();
 
     std::vector<double> windowTimes, coreTimes, ratios;
@@ -238,7 +238,7 @@ int wmain(int argc, wchar_t** argv) {
     PrintLongestStill(*form, watch, root, watches);
 
     // Memory: a fresh window, so that no earlier scan's capacity hides the growth.
-    auto fresh = std::make_unique<TfrmKestrin>();
+    auto fresh = std::make_unique<MainWindow>();
     fresh->show(SW_SHOWNORMAL);
     application.processMessages();
     const std::size_t heapBefore = kestrin::bench::LiveHeapBytes();
@@ -258,10 +258,10 @@ int wmain(int argc, wchar_t** argv) {
     // Ctrl+A over the whole list, as the key press handler does it.
     const double selectAll = Seconds([&] {
       wchar_t key = 1;
-      fresh->FormKeyPress(key);
+      fresh->onKeyTyped(key);
     });
-    std::printf("Ctrl+A: %zu rows selected in %.3f s; Delete enabled: %s\n", fresh->lvFiles.selectedCount(), selectAll,
-                fresh->btnDelete.enabled() ? "yes" : "no");
+    std::printf("Ctrl+A: %zu rows selected in %.3f s; Delete enabled: %s\n", fresh->resultList.selectedCount(),
+                selectAll, fresh->deleteButton.enabled() ? "yes" : "no");
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());

@@ -61,13 +61,13 @@ class Delete : public ::testing::Test {
     const auto list = app.list();
     for (const auto& entry : selected) list.Select(RowOf(entry), true);
     ASSERT_EQ(list.SelectedCount(), static_cast<int>(selected.size()));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE; }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kDeleteButton)) != FALSE; }));
   }
 
   // Clicks "Delete Selected Files", lets `answer` deal with the box, and waits for the handler's end.
   template <class Answer>
   void DeleteAnswering(Answer&& answer) {
-    PendingClick click(app.control(ids::kBtnDelete));
+    PendingClick click(app.control(ids::kDeleteButton));
     const auto box = WaitForDialog(app.processId());
     ASSERT_TRUE(box) << "no confirmation box";
     answer(*box);
@@ -102,7 +102,7 @@ TEST_F(Delete, TheBoxAsksAboutTheSelectedRowsFolderRowsCountedAndNoChangesNothin
     Select(selected);
     const WindowLook before = app.Look();
 
-    const auto box = app.Click(ids::kBtnDelete, L"No");
+    const auto box = app.Click(ids::kDeleteButton, L"No");
 
     ASSERT_TRUE(box) << "no confirmation box";
     EXPECT_EQ(box->title, L"Confirm");
@@ -135,10 +135,10 @@ TEST_F(Delete, WithNoRowSelectedTheBoxAsksAboutZeroFilesAndYesChangesNothing) {
   // The scan gives the buttons back the state they had when it began, with no row selected now.
   ScanFolder();
   ASSERT_EQ(app.list().SelectedCount(), 0);
-  ASSERT_TRUE(IsWindowEnabled(app.control(ids::kBtnDelete)));
+  ASSERT_TRUE(IsWindowEnabled(app.control(ids::kDeleteButton)));
   const WindowLook before = app.Look();
 
-  const auto box = app.Click(ids::kBtnDelete, L"Yes");
+  const auto box = app.Click(ids::kDeleteButton, L"Yes");
 
   ASSERT_TRUE(box);
   EXPECT_EQ(box->message, L"Are you sure you wish to delete the 0 selected files?");
@@ -163,7 +163,7 @@ TEST_F(Delete, YesDeletesExactlyTheSelectedEntriesAndNotesTheRefusals) {
     expectedRows.erase(std::find(expectedRows.begin(), expectedRows.end(), listed));
   }
 
-  const auto answered = app.Click(ids::kBtnDelete, L"Yes");
+  const auto answered = app.Click(ids::kDeleteButton, L"Yes");
 
   ASSERT_TRUE(answered);
   for (const auto& entry : deletable) EXPECT_FALSE(Exists(entry)) << Narrow(entry) << " is still there";
@@ -182,8 +182,8 @@ TEST_F(Delete, YesDeletesExactlyTheSelectedEntriesAndNotesTheRefusals) {
     expectedRows[static_cast<std::size_t>(row)][8] = notes;
   }
   EXPECT_EQ(list.Rows(), expectedRows) << Describe(list.Rows());
-  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kBtnDelete)));
-  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kBtnFix)));
+  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kDeleteButton)));
+  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kFixButton)));
 }
 
 }  // namespace

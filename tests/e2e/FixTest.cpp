@@ -31,8 +31,8 @@ class Fix : public ::testing::Test {
  protected:
   // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
   std::pair<bool, bool> Buttons() const {
-    return {IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE,
-            IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE};
+    return {IsWindowEnabled(app.control(ids::kDeleteButton)) != FALSE,
+            IsWindowEnabled(app.control(ids::kFixButton)) != FALSE};
   }
   // The row whose Filename is `name`, or -1.
   int RowOf(const std::wstring& name) const {
@@ -49,16 +49,16 @@ class Fix : public ::testing::Test {
   }
   // Every row selected with Ctrl+A and fixed, with no box shown.
   void FixEveryRow() {
-    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+    PressChord(app.control(ids::kResultList), {VK_CONTROL, 'A'});
     ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
-    ASSERT_FALSE(app.Click(ids::kBtnFix));
+    ASSERT_FALSE(app.Click(ids::kFixButton));
     ASSERT_EQ(app.list().RowCount(), 0);
   }
   // Ctrl+Z in the list (in the folder box it undoes the typing), its question answered Yes; the
   // question, empty when none was asked.
   std::wstring UndoWithCtrlZ() {
-    ClickToFocus(app.control(ids::kLvFiles));
-    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+    ClickToFocus(app.control(ids::kResultList));
+    PressChord(app.control(ids::kResultList), {VK_CONTROL, 'Z'});
     const auto question = WaitForDialog(app.processId());
     if (!question) return {};
     const std::wstring message = question->Message();
@@ -100,7 +100,7 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
     if (name == L"held1975.txt" || name == L"unselected2099.txt") staying.push_back(name);
   }
 
-  const auto box = app.Click(ids::kBtnFix);
+  const auto box = app.Click(ids::kFixButton);
   EXPECT_FALSE(box) << "the command shows no message: " << Narrow(box ? box->message : L"");
 
   const auto list = app.list();
@@ -130,7 +130,7 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   // Once the viewer has let go, the row is fixed too; then nothing is selected and both buttons
   // are disabled.
   viewer.Release();
-  EXPECT_FALSE(app.Click(ids::kBtnFix));
+  EXPECT_FALSE(app.Click(ids::kFixButton));
   EXPECT_EQ(Filenames(), std::vector<std::wstring>{L"unselected2099.txt"});
   EXPECT_EQ(app.list().SelectedCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
@@ -141,7 +141,7 @@ TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
   FixFolder folder(L"ShortNames");
   folder.File(L"\u65E5\u672C.txt", kFine, kFine);
   folder.File(L"\u0142\u00F3d\u017A.txt", kFine, kFine);
-  app.SetChecked(ids::kCkbUnicode, true);
+  app.SetChecked(ids::kUnicodeBox, true);
   ASSERT_FALSE(app.Scan(folder.path()));
   const auto rows = app.list().Rows();
   ASSERT_EQ(rows.size(), 2u) << Describe(rows);
@@ -152,9 +152,9 @@ TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
     shortNames.push_back(row[kDosFilenameColumn]);
   }
 
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+  PressChord(app.control(ids::kResultList), {VK_CONTROL, 'A'});
   ASSERT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); }));
-  EXPECT_FALSE(app.Click(ids::kBtnFix));
+  EXPECT_FALSE(app.Click(ids::kFixButton));
 
   EXPECT_EQ(app.list().RowCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
@@ -197,7 +197,7 @@ TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
   EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "nothing failed, so no box";
 
   // Taken back, the fix cannot be undone twice: Ctrl+Z asks nothing.
-  PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'Z'});
+  PressChord(app.control(ids::kResultList), {VK_CONTROL, 'Z'});
   EXPECT_FALSE(WaitForDialog(app.processId(), Millis{1500})) << "a second question";
 }
 
@@ -231,12 +231,12 @@ TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
   }
   const FreshFiles broken(FixturePath(L"busy"), brokenNames, k2099, kFine);
   app.SetFolder(broken.folder());
-  HWND panel = app.control(ids::kPnlWait);
+  HWND panel = app.control(ids::kBusyPanel);
   // From before the click on, the scan reads a few entries between two of its pumps, however fast
   // the machine: it still runs at every step below, and it cannot end before rows are seen.
   std::optional<SlowMotion> slow;
   slow.emplace(app.main());
-  PendingClick scan(app.control(ids::kBtnScan));
+  PendingClick scan(app.control(ids::kSearchButton));
   ASSERT_TRUE(
       WaitFor([&] { return scan.Done() || (IsWindowVisible(panel) && app.list().RowCount() > 0); }, kScanPatience));
   ASSERT_FALSE(scan.Done()) << "the scan ended before rows showed; make the linked tree larger";
@@ -249,8 +249,8 @@ TEST_F(Fix, NoCommandRunsDuringAScanEvenAfterTheWindowWasLeftAndCameBack) {
   }
   BringToFront(app.main());
   PressChord(app.main(), {VK_CONTROL, 'A'});
-  const SIZE fix = ClientSize(app.control(ids::kBtnFix));
-  ClickAt(app.control(ids::kBtnFix), POINT{fix.cx / 2, fix.cy / 2});
+  const SIZE fix = ClientSize(app.control(ids::kFixButton));
+  ClickAt(app.control(ids::kFixButton), POINT{fix.cx / 2, fix.cy / 2});
   // A message sent now is answered at the next pump, one sent after it at the pump after: by then
   // the keys and the click, queued before either, have been handled.
   SendOrThrow(app.main(), WM_NULL);

@@ -54,11 +54,11 @@ double ScaleTolerance() { return ScreenDpi() == kDesignedDpi ? 0.0 : 1.0; }
 Kestrin::Kestrin()
     : program_(ProgramPath(), ids::kMainWindowClass), probe_(program_.process(), WinePath(KESTRIN_E2E_PROBE)) {}
 
-RemoteListView Kestrin::list() const { return RemoteListView(control(ids::kLvFiles), program_.process()); }
+RemoteListView Kestrin::list() const { return RemoteListView(control(ids::kResultList), program_.process()); }
 
-std::wstring Kestrin::Folder() const { return TextOf(control(ids::kTbFolder)); }
+std::wstring Kestrin::Folder() const { return TextOf(control(ids::kFolderBox)); }
 
-void Kestrin::SetFolder(const std::wstring& folder) { SetText(control(ids::kTbFolder), folder); }
+void Kestrin::SetFolder(const std::wstring& folder) { SetText(control(ids::kFolderBox), folder); }
 
 bool Kestrin::IsChecked(int checkBoxId) const { return CheckStateOf(control(checkBoxId)) == BST_CHECKED; }
 
@@ -84,7 +84,7 @@ std::optional<ShownBox> Kestrin::Click(int buttonId, const std::wstring& answer,
 
 std::optional<ShownBox> Kestrin::Scan(const std::wstring& folder) {
   SetFolder(folder);
-  return Click(ids::kBtnScan);
+  return Click(ids::kSearchButton);
 }
 
 WindowLook Kestrin::Look() const {
@@ -94,7 +94,7 @@ WindowLook Kestrin::Look() const {
     look.controls.push_back(
         ControlLook{designed.id, TextOf(window), IsWindowEnabled(window) != FALSE, HasVisibleStyle(window)});
   }
-  for (int id : {ids::kCkbSubdir, ids::kCkbUnicode, ids::kCkbLastAccess}) {
+  for (int id : {ids::kSubfoldersBox, ids::kUnicodeBox, ids::kLastAccessBox}) {
     look.checks.push_back(CheckStateOf(control(id)));
   }
   const auto files = list();

@@ -42,22 +42,22 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   // Unicode box checked.
   ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   app.list().Select(0, true);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
-  app.SetChecked(ids::kCkbUnicode, true);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kFixButton)); }));
+  app.SetChecked(ids::kUnicodeBox, true);
   const std::vector<bool> enabledBefore = EnabledStates(app.main());
   ASSERT_EQ(enabledBefore.size(), static_cast<size_t>(kDirectChildCount));
   const WindowLook lookBefore = app.Look();
 
   const std::wstring root = FixturePath(L"long");
   app.SetFolder(root);
-  HWND panel = app.control(ids::kPnlWait);
-  HWND folderLabel = app.control(ids::kLbFolder);
+  HWND panel = app.control(ids::kBusyPanel);
+  HWND folderLabel = app.control(ids::kBusyLabel);
   std::vector<Sample> samples;
   size_t panelPixels = 0;
   size_t panelColourPixels = 0;
   bool panelPainted = false;
   {
-    PendingClick click(app.control(ids::kBtnScan));
+    PendingClick click(app.control(ids::kSearchButton));
     WaitFor(
         [&] {
           if (click.Done() || !DialogsOf(app.processId()).empty()) return true;
@@ -125,9 +125,9 @@ TEST(LongScan, AskingToCloseDuringTheScanStopsItAndEndsTheProgramAfterItHasRetur
   Kestrin app;
   const std::wstring root = FixturePath(L"long");
   app.SetFolder(root);
-  HWND panel = app.control(ids::kPnlWait);
-  HWND folderLabel = app.control(ids::kLbFolder);
-  PendingClick click(app.control(ids::kBtnScan));
+  HWND panel = app.control(ids::kBusyPanel);
+  HWND folderLabel = app.control(ids::kBusyLabel);
+  PendingClick click(app.control(ids::kSearchButton));
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(panel) && !CaptionOf(folderLabel).empty(); }, kScanPatience));
 
   // As a click on the window's close box does it.

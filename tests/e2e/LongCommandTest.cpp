@@ -65,10 +65,10 @@ class LongCommand : public ::testing::Test {
   void ScanAndSelectAll(const std::wstring& folder, int rows) {
     ASSERT_FALSE(app.Scan(folder));
     ASSERT_EQ(app.list().RowCount(), rows);
-    PressChord(app.control(ids::kLvFiles), {VK_CONTROL, 'A'});
+    PressChord(app.control(ids::kResultList), {VK_CONTROL, 'A'});
     ASSERT_TRUE(WaitFor([&] { return app.list().SelectedCount() == rows; }));
   }
-  HWND Panel() const { return app.control(ids::kPnlWait); }
+  HWND Panel() const { return app.control(ids::kBusyPanel); }
   // Waits until the stopped command has left its loop (its panel hidden, or the click returned),
   // then lets the window's thread run at full speed again: what remains, the list's update or the
   // window's end, would take minutes in slow motion, one pump a cycle.
@@ -77,7 +77,7 @@ class LongCommand : public ::testing::Test {
     slow.reset();
     return stopped;
   }
-  HWND Label() const { return app.control(ids::kLbFolder); }
+  HWND Label() const { return app.control(ids::kBusyLabel); }
   // Answers the delete command's question with Yes.
   void ConfirmDelete() {
     const auto box = WaitForDialog(app.processId());
@@ -108,7 +108,7 @@ TEST_F(LongCommand, FixOfTenThousandRowsAnswersThroughoutAndShowsHowFarItIs) {
   const std::wstring folder = FixturePath(L"many\\fix");
   ScanAndSelectAll(folder, 10000);
   AnswerWatch watch(app.main(), Panel(), Label());
-  PendingClick fix(app.control(ids::kBtnFix));
+  PendingClick fix(app.control(ids::kFixButton));
   ASSERT_TRUE(fix.WaitDone(kScanPatience));
   watch.Stop();
   ExpectAnswered(watch);
@@ -121,7 +121,7 @@ TEST_F(LongCommand, DeleteOfTenThousandRowsAnswersThroughoutAndShowsHowFarItIs) 
   const std::wstring folder = FixturePath(L"many\\delete");
   ScanAndSelectAll(folder, 10000);
   AnswerWatch watch(app.main(), Panel(), Label());
-  PendingClick remove(app.control(ids::kBtnDelete));
+  PendingClick remove(app.control(ids::kDeleteButton));
   ConfirmDelete();
   ASSERT_TRUE(remove.WaitDone(kScanPatience));
   watch.Stop();
@@ -135,7 +135,7 @@ TEST_F(LongCommand, DeleteOfTenThousandRowsAnswersThroughoutAndShowsHowFarItIs) 
 TEST_F(LongCommand, ScanOfSixtyThousandEntriesAnswersThroughout) {
   app.SetFolder(FixturePath(L"spread"));
   AnswerWatch watch(app.main(), Panel(), Label());
-  EXPECT_FALSE(app.Click(ids::kBtnScan));
+  EXPECT_FALSE(app.Click(ids::kSearchButton));
   watch.Stop();
   ExpectAnswered(watch);
   EXPECT_EQ(app.list().RowCount(), 6000);
@@ -153,14 +153,14 @@ std::string StateAfterStop(Kestrin& app) {
     if (window == nullptr) return std::string("none");
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
-    return Narrow(name) + (window == app.control(ids::kBtnCancel) ? " (Cancel)" : "");
+    return Narrow(name) + (window == app.control(ids::kCancelButton) ? " (Cancel)" : "");
   };
   POINT cursor{};
   GetCursorPos(&cursor);
   return "foreground " + named(GetForegroundWindow()) + ", active " + named(info.hwndActive) + ", focus " +
          named(info.hwndFocus) + ", capture " + named(info.hwndCapture) + ", under the pointer (" +
          std::to_string(cursor.x) + "," + std::to_string(cursor.y) + ") " + named(WindowFromPoint(cursor)) +
-         ", panel \"" + Narrow(CaptionOf(app.control(ids::kLbFolder))) + "\"";
+         ", panel \"" + Narrow(CaptionOf(app.control(ids::kBusyLabel))) + "\"";
 }
 
 // How a person stops a command: the Cancel button of the busy panel, Esc, or Enter on the Cancel
@@ -169,8 +169,8 @@ enum class Stop { kCancelButton, kEsc, kEnter };
 
 void AskToStop(Kestrin& app, Stop how) {
   if (how == Stop::kCancelButton) {
-    const SIZE cancel = ClientSize(app.control(ids::kBtnCancel));
-    ClickAt(app.control(ids::kBtnCancel), POINT{cancel.cx / 2, cancel.cy / 2});
+    const SIZE cancel = ClientSize(app.control(ids::kCancelButton));
+    ClickAt(app.control(ids::kCancelButton), POINT{cancel.cx / 2, cancel.cy / 2});
   } else {
     PressKey(app.main(), how == Stop::kEsc ? VK_ESCAPE : VK_RETURN);
   }
@@ -190,10 +190,10 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     // The fix runs a few rows between two of the window's pumps, however fast the machine: the
     // request to stop is handled while it still has rows to go.
     std::optional<SlowMotion> slow(std::in_place, app.main());
-    PendingClick fix(app.control(ids::kBtnFix));
+    PendingClick fix(app.control(ids::kFixButton));
     ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before it could be stopped";
-    EXPECT_TRUE(IsWindowVisible(app.control(ids::kBtnCancel)));
+    EXPECT_TRUE(IsWindowVisible(app.control(ids::kCancelButton)));
     AskToStop(app, GetParam().how);
     ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return fix.Done(); })) << "the fix went on: " << StateAfterStop(app);
     ASSERT_TRUE(fix.WaitDone(kScanPatience)) << "the fix did not end after the stop: " << StateAfterStop(app);
@@ -204,7 +204,7 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
   EXPECT_EQ(ListedNames(), disk.broken) << "the rows that stay are exactly the files not fixed";
   EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
   EXPECT_FALSE(IsWindowVisible(Panel()));
-  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kBtnFix)));
+  EXPECT_TRUE(IsWindowEnabled(app.control(ids::kFixButton)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoppedFix,
@@ -216,7 +216,7 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
   ScanAndSelectAll(folder, 1000);
   {
     std::optional<SlowMotion> slow(std::in_place, app.main());
-    PendingClick remove(app.control(ids::kBtnDelete));
+    PendingClick remove(app.control(ids::kDeleteButton));
     ConfirmDelete();
     ASSERT_TRUE(WaitFor([&] { return remove.Done() || Working(L"Deleting"); }, kScanPatience));
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
@@ -240,7 +240,7 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   {
     // The scan reads a few entries between two of the window's pumps, however fast the machine.
     std::optional<SlowMotion> slow(std::in_place, app.main());
-    PendingClick scan(app.control(ids::kBtnScan));
+    PendingClick scan(app.control(ids::kSearchButton));
     ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
     ASSERT_FALSE(scan.Done()) << "the scan ended before it could be stopped";
     AskToStop(app, GetParam());
@@ -270,7 +270,7 @@ TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   ScanAndSelectAll(folder, 1000);
   {
     std::optional<SlowMotion> slow(std::in_place, app.main());
-    PendingClick fix(app.control(ids::kBtnFix));
+    PendingClick fix(app.control(ids::kFixButton));
     ASSERT_TRUE(WaitFor([&] { return fix.Done() || Working(L"Fixing"); }, kScanPatience));
     ASSERT_FALSE(fix.Done()) << "the fix ended before the window was closed";
     // As a click on the window's close box does it.

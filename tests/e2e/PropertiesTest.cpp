@@ -71,7 +71,7 @@ class Properties : public ::testing::TestWithParam<Entry> {
 
 TEST_P(Properties, ShowsTheSheetOfTheLowestSelectedRowAndLeavesTheListAsItWas) {
   const Entry& entry = GetParam();
-  app.SetChecked(ids::kCkbUnicode, entry.flagUnicode);
+  app.SetChecked(ids::kUnicodeBox, entry.flagUnicode);
   ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   const auto list = app.list();
   const int target = RowOf(entry.shownName);

@@ -209,9 +209,9 @@ TEST_F(Report, DeleteOnASortedListDeletesTheEntriesTheRowsShow) {
   const auto list = app.list();
   list.Select(2, true);
   list.Select(4, true);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE; }));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kDeleteButton)) != FALSE; }));
 
-  const auto box = app.Click(ids::kBtnDelete, L"Yes");
+  const auto box = app.Click(ids::kDeleteButton, L"Yes");
   ASSERT_TRUE(box) << "no confirmation box";
 
   EXPECT_FALSE(Exists(folder.path() + L"b10.txt"));
@@ -227,9 +227,9 @@ TEST_F(Report, FixOnASortedListRepairsTheEntryTheRowShows) {
   ClickHeader(kSize, {L"box", L"??.txt", L"B9.txt", L"b10.txt", L"a2.txt"});
   const auto list = app.list();
   list.Select(3, true);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE; }));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kFixButton)) != FALSE; }));
 
-  EXPECT_FALSE(app.Click(ids::kBtnFix));
+  EXPECT_FALSE(app.Click(ids::kFixButton));
 
   const auto accessed = [&](const std::wstring& name) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -492,13 +492,13 @@ TEST_F(Report, AFolderDroppedInGoesIntoTheFolderBoxAndAFileItsFolder) {
   EXPECT_TRUE(WaitFor([&] { return app.Folder() == parent; })) << Narrow(app.Folder());
   // No search started: the list is empty and the label says nothing.
   EXPECT_EQ(app.list().RowCount(), 0);
-  EXPECT_FALSE(IsWindowVisible(app.control(ids::kLbFolderWarning)));
+  EXPECT_FALSE(IsWindowVisible(app.control(ids::kFolderDatesWarning)));
 }
 
 TEST_F(Report, TheWarningLabelIsDrawnWholeAgainWhenTheWindowGrows) {
   ClientWidth(app.main(), 700);
   ASSERT_NO_FATAL_FAILURE(ScanFolder());
-  const HWND label = app.control(ids::kLbFolderWarning);
+  const HWND label = app.control(ids::kFolderDatesWarning);
   ASSERT_TRUE(IsWindowVisible(label));
   const COLORREF red = AsShown(RGB(255, 0, 0));
   const SIZE narrow = ClientSize(label);

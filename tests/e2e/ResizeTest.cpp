@@ -26,7 +26,7 @@ class Resizing : public ::testing::TestWithParam<Growth> {
     Bounds bounds{Scaled(designed.left, dpi), Scaled(designed.top, dpi), Scaled(designed.width, dpi),
                   Scaled(designed.height, dpi)};
     // They keep their places on the busy panel.
-    if (designed.id == ids::kLbFolder || designed.id == ids::kBtnCancel) return bounds;
+    if (designed.id == ids::kBusyLabel || designed.id == ids::kCancelButton) return bounds;
     if (designed.anchors & kRight) (designed.anchors & kLeft ? bounds.width : bounds.left) += growth.dx;
     if (designed.anchors & kBottom) (designed.anchors & kTop ? bounds.height : bounds.top) += growth.dy;
     return bounds;

@@ -30,9 +30,9 @@ class FixtureScan : public ::testing::TestWithParam<OptionsCase> {
 
 TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
   const ScanOptions& options = GetParam().options;
-  app.SetChecked(ids::kCkbSubdir, options.subfolders);
-  app.SetChecked(ids::kCkbUnicode, options.unicode);
-  app.SetChecked(ids::kCkbLastAccess, options.lastAccess);
+  app.SetChecked(ids::kSubfoldersBox, options.subfolders);
+  app.SetChecked(ids::kUnicodeBox, options.unicode);
+  app.SetChecked(ids::kLastAccessBox, options.lastAccess);
 
   // Without its subfolders the scan opens no folder that cannot be read, and says nothing.
   const auto box = app.Scan(FixturePath(L"rows"));
@@ -46,11 +46,11 @@ TEST_P(FixtureScan, ListsEveryBrokenEntryWithAllNineColumnsInOrder) {
   const auto rows = app.list().Rows();
   EXPECT_EQ(rows, expected) << "listed:\n" << Describe(rows) << "expected:\n" << Describe(expected);
   EXPECT_EQ(app.Folder(), FixturePath(L"rows") + L"\\") << "the folder box gains its backslash";
-  EXPECT_TRUE(HasVisibleStyle(app.control(ids::kLbFolderWarning))) << "a folder was listed";
-  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kPnlWait)));
+  EXPECT_TRUE(HasVisibleStyle(app.control(ids::kFolderDatesWarning))) << "a folder was listed";
+  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kBusyPanel)));
   EXPECT_EQ(app.list().SelectedCount(), 0);
-  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kBtnDelete))) << "no row was selected before the scan";
-  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kBtnFix)));
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kDeleteButton))) << "no row was selected before the scan";
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kFixButton)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FixtureScan,
@@ -103,10 +103,10 @@ TEST_F(Scan, ShowsTheFolderWarningOnlyOnceAFolderIsListedAndKeepsItThen) {
   // "Photos" holds broken files but no broken folder.
   ASSERT_FALSE(app.Scan(FixturePath(L"rows\\Photos")));
   ASSERT_EQ(app.list().RowCount(), 2);
-  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kLbFolderWarning)));
+  EXPECT_FALSE(HasVisibleStyle(app.control(ids::kFolderDatesWarning)));
 
   ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
-  HWND warning = app.control(ids::kLbFolderWarning);
+  HWND warning = app.control(ids::kFolderDatesWarning);
   EXPECT_TRUE(IsWindowVisible(warning));
   EXPECT_EQ(TextOf(warning), kWarningText);
 
@@ -124,7 +124,7 @@ TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
   // Rows, a selection and enabled command buttons that a refused scan must leave alone.
   ASSERT_TRUE(IsRowsScanBox(app.Scan(FixturePath(L"rows"))));
   app.list().Select(1, true);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kBtnFix)); }));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kFixButton)); }));
 
   // Texts that fail the volume probe, and folders on an answering volume that cannot be listed.
   const std::wstring missing = FixturePath(L"no such folder");
@@ -135,7 +135,7 @@ TEST_F(Scan, RefusesAnUnusableFolderWithOneCancelButtonAndChangesNothing) {
     SCOPED_TRACE(Narrow(folder));
     app.SetFolder(folder);
     const WindowLook before = app.Look();
-    const auto box = app.Click(ids::kBtnScan, L"Cancel");
+    const auto box = app.Click(ids::kSearchButton, L"Cancel");
     ASSERT_TRUE(box) << "no message box";
     EXPECT_EQ(box->message, kNotUsable);
     EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"Cancel"});

@@ -18,8 +18,8 @@ class Selection : public ::testing::Test {
  protected:
   // Whether "Delete Selected Files" and "Fix Selected Files" are enabled.
   std::pair<bool, bool> Buttons() const {
-    return {IsWindowEnabled(app.control(ids::kBtnDelete)) != FALSE,
-            IsWindowEnabled(app.control(ids::kBtnFix)) != FALSE};
+    return {IsWindowEnabled(app.control(ids::kDeleteButton)) != FALSE,
+            IsWindowEnabled(app.control(ids::kFixButton)) != FALSE};
   }
   // The program sets the two buttons one after the other; wait until both show the state.
   bool WaitForButtons(bool enabled) {
@@ -40,18 +40,18 @@ class Selection : public ::testing::Test {
 TEST_F(Selection, CtrlATypedInTheFolderBoxSelectsEveryRowAndEnablesBothButtons) {
   ScanFixture();
   const std::wstring folder = app.Folder();
-  ClickToFocus(app.control(ids::kTbFolder));
+  ClickToFocus(app.control(ids::kFolderBox));
   PressChord(app.main(), {VK_CONTROL, 'A'});
   const auto list = app.list();
   EXPECT_TRUE(WaitFor([&] { return list.SelectedCount() == list.RowCount(); }))
       << list.SelectedCount() << " of " << list.RowCount() << " rows selected";
   EXPECT_TRUE(WaitForButtons(true));
   EXPECT_EQ(app.Folder(), folder) << "Ctrl+A types nothing into the folder box";
-  EXPECT_EQ(FocusOfThreadOf(app.main()), app.control(ids::kTbFolder));
+  EXPECT_EQ(FocusOfThreadOf(app.main()), app.control(ids::kFolderBox));
 }
 
 TEST_F(Selection, CtrlAOnAnEmptyListChangesNothing) {
-  ClickToFocus(app.control(ids::kTbFolder));
+  ClickToFocus(app.control(ids::kFolderBox));
   const WindowLook before = app.Look();
   PressChord(app.main(), {VK_CONTROL, 'A'});
   // Keys are handled in order: once the "x" typed after it has arrived, Ctrl+A has been handled.
@@ -59,7 +59,7 @@ TEST_F(Selection, CtrlAOnAnEmptyListChangesNothing) {
   ASSERT_TRUE(WaitFor([&] { return app.Folder() == L"x"; })) << Narrow(app.Folder());
   WindowLook after = app.Look();
   for (auto& control : after.controls) {
-    if (control.id == ids::kTbFolder) control.text.clear();
+    if (control.id == ids::kFolderBox) control.text.clear();
   }
   EXPECT_EQ(after, before) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
 }
@@ -104,7 +104,7 @@ TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsEnabledAfterIt) {
 }
 
 TEST_F(Selection, AltSPressesBeginSearch) {
-  ClickToFocus(app.control(ids::kTbFolder));
+  ClickToFocus(app.control(ids::kFolderBox));
   PressChord(app.main(), {VK_MENU, 'S'});
   // The folder box is empty, so the scan refuses it at once.
   const auto box = WaitForDialog(app.processId());
@@ -134,21 +134,21 @@ class PopupMenu : public Selection {
   // while no fix was made.
   static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled, bool rowsListed = true) {
     ASSERT_EQ(items.size(), 7u);
-    EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kOpeninExplorer1));
+    EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kFindInExplorerItem));
     EXPECT_EQ(items[0].text, L"Find in Explorer");
-    EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kProperties1));
+    EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kPropertiesItem));
     EXPECT_EQ(items[1].text, L"Properties");
     EXPECT_EQ(items[2].id, 0u);
     EXPECT_EQ(items[2].text, L"");
-    EXPECT_EQ(items[3].id, static_cast<UINT>(ids::kCopy1));
+    EXPECT_EQ(items[3].id, static_cast<UINT>(ids::kCopyItem));
     EXPECT_EQ(items[3].text, L"&Copy\tCtrl+C");
-    EXPECT_EQ(items[4].id, static_cast<UINT>(ids::kSaveReport1));
+    EXPECT_EQ(items[4].id, static_cast<UINT>(ids::kSaveReportItem));
     EXPECT_EQ(items[4].text, L"&Save Report...\tCtrl+S");
     for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
       EXPECT_EQ(items[i].enabled(), enabled) << Narrow(items[i].text);
     EXPECT_EQ(items[4].enabled(), rowsListed);
     EXPECT_EQ(items[5].id, 0u);
-    EXPECT_EQ(items[6].id, static_cast<UINT>(ids::kUndoLastFix1));
+    EXPECT_EQ(items[6].id, static_cast<UINT>(ids::kUndoLastFixItem));
     EXPECT_EQ(items[6].text, L"&Undo Last Fix\tCtrl+Z");
     EXPECT_FALSE(items[6].enabled());
   }

@@ -50,8 +50,9 @@ TEST_F(WindowAtStart, ShowsEveryControlWhereDesignedWithItsTextAndState) {
     EXPECT_EQ(IsWindowEnabled(control) != FALSE, designed.enabled);
     EXPECT_EQ(HasVisibleStyle(control), designed.visible);
   }
-  EXPECT_EQ(GetParent(app.control(ids::kLbFolder)), app.control(ids::kPnlWait)) << "lbFolder lies on the busy panel";
-  EXPECT_FALSE(IsWindowVisible(app.control(ids::kLbFolder))) << "the busy panel and its label are hidden";
+  EXPECT_EQ(GetParent(app.control(ids::kBusyLabel)), app.control(ids::kBusyPanel))
+      << "busyLabel lies on the busy panel";
+  EXPECT_FALSE(IsWindowVisible(app.control(ids::kBusyLabel))) << "the busy panel and its label are hidden";
 }
 
 TEST_F(WindowAtStart, HasTwelveControlsPlacedDirectlyOnIt) {
@@ -60,7 +61,7 @@ TEST_F(WindowAtStart, HasTwelveControlsPlacedDirectlyOnIt) {
   std::vector<int> designed;
   for (const auto& control : kDesign) {
     // The busy panel's own controls lie on the panel.
-    if (control.id != ids::kLbFolder && control.id != ids::kBtnCancel) designed.push_back(control.id);
+    if (control.id != ids::kBusyLabel && control.id != ids::kCancelButton) designed.push_back(control.id);
   }
   std::sort(found.begin(), found.end());
   std::sort(designed.begin(), designed.end());
@@ -69,9 +70,9 @@ TEST_F(WindowAtStart, HasTwelveControlsPlacedDirectlyOnIt) {
 }
 
 TEST_F(WindowAtStart, ChecksSearchSubfoldersAndLastAccessButNotUnicode) {
-  EXPECT_TRUE(app.IsChecked(ids::kCkbSubdir));
-  EXPECT_FALSE(app.IsChecked(ids::kCkbUnicode));
-  EXPECT_TRUE(app.IsChecked(ids::kCkbLastAccess));
+  EXPECT_TRUE(app.IsChecked(ids::kSubfoldersBox));
+  EXPECT_FALSE(app.IsChecked(ids::kUnicodeBox));
+  EXPECT_TRUE(app.IsChecked(ids::kLastAccessBox));
 }
 
 TEST_F(WindowAtStart, ListIsAnEmptyReportOfNineColumns) {
@@ -97,7 +98,7 @@ TEST_F(WindowAtStart, ListIsAnEmptyReportOfNineColumns) {
 TEST_F(WindowAtStart, DrawsEveryTextInTahomaEightPoint) {
   const double height = Scaled(kDesignedFontHeight, dpi);
   for (const auto& designed : kDesign) {
-    if (designed.id == ids::kPnlWait) continue;  // no caption
+    if (designed.id == ids::kBusyPanel) continue;  // no caption
     SCOPED_TRACE(designed.name);
     const ProbedFont font = app.probe().FontOf(app.control(designed.id));
     EXPECT_EQ(font.face, L"Tahoma");
@@ -117,12 +118,12 @@ TEST_F(WindowAtStart, PaintsItsFaceInTheButtonFaceColour) {
 }
 
 TEST_F(WindowAtStart, TabMovesTheFocusInTheDesignedOrder) {
-  ClickToFocus(app.control(ids::kTbFolder));
+  ClickToFocus(app.control(ids::kFolderBox));
   // The two command buttons are disabled and the busy panel hidden, so Tab passes them by.
-  const std::vector<int> expected{ids::kButton1, ids::kCkbSubdir, ids::kCkbUnicode, ids::kCkbLastAccess,
-                                  ids::kBtnScan, ids::kLvFiles,   ids::kTbFolder};
+  const std::vector<int> expected{ids::kBrowseButton, ids::kSubfoldersBox, ids::kUnicodeBox, ids::kLastAccessBox,
+                                  ids::kSearchButton, ids::kResultList,    ids::kFolderBox};
   std::vector<int> visited;
-  HWND focus = app.control(ids::kTbFolder);
+  HWND focus = app.control(ids::kFolderBox);
   for (size_t step = 0; step < expected.size(); ++step) {
     PressKey(app.main(), VK_TAB);
     const HWND before = focus;

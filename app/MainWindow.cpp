@@ -1,4 +1,4 @@
-#include "app/Kestrin01.h"
+#include "app/MainWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,9 +64,9 @@ std::vector<ui::ListColumn> ResultColumns() {
 
 // What the scan shows in the window while it runs: the lock, the busy panel, the rows as they are
 // found and the warning label. Its destructor unlocks the window on every way out of the scan.
-class TfrmKestrin::ScanProgress final : public ScanObserver {
+class MainWindow::ScanProgress final : public ScanObserver {
  public:
-  explicit ScanProgress(TfrmKestrin& form) : form_(form), busy_(form) {}
+  explicit ScanProgress(MainWindow& form) : form_(form), busy_(form) {}
   ScanProgress(const ScanProgress&) = delete;
   ScanProgress& operator=(const ScanProgress&) = delete;
   ~ScanProgress() override {
@@ -78,14 +78,14 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   }
 
   void scanStarted(const WideString& root) override {
-    form_.lbFolder.setText(L"");
+    form_.busyLabel.setText(L"");
     busy_.start();
     root_ = ToWide(root);
-    if (form_.tbFolder.text() != root_) form_.tbFolder.setText(root_);
+    if (form_.folderBox.text() != root_) form_.folderBox.setText(root_);
     // A new scan shows its rows in its own order.
     form_.order_.reset();
-    form_.lvFiles.showSortArrow(-1, false);
-    form_.lvFiles.clearForRefill();
+    form_.resultList.showSortArrow(-1, false);
+    form_.resultList.clearForRefill();
   }
 
   void folderStarted(const ResultFolder& folder) override {
@@ -104,7 +104,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   const std::vector<UnreadFolder>& notRead() const { return notRead_; }
 
   void folderListed() override {
-    if (!form_.lbFolderWarning.visible()) form_.lbFolderWarning.setVisible(true);
+    if (!form_.folderDatesWarning.visible()) form_.folderDatesWarning.setVisible(true);
   }
 
   // The list learns of new rows here and at the end rather than row by row: it repaints only when
@@ -113,7 +113,7 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   // repaint of the list's frame (both scroll bars, twice, under Wine): then the count follows once
   // a second.
   void pump() override {
-    if (!form_.lvFiles.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
+    if (!form_.resultList.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
     // The messages paint a label held back since the last frame.
     if (labelBehind_) setFolderText();
     ui::Application::current().processMessagesFor(kPumpSliceMs);
@@ -140,12 +140,12 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
     if (!labelCadence_.due()) return;
     labelCadence_.show([this] {
       setFolderText();
-      form_.lbFolder.paintNow();
+      form_.busyLabel.paintNow();
     });
     labelBehind_ = false;
   }
 
-  void setFolderText() { form_.lbFolder.setText(folderShown_); }
+  void setFolderText() { form_.busyLabel.setText(folderShown_); }
 
   // When a piece of progress may be shown again: no sooner than its interval after the last time,
   // nor than ten times what showing it takes, up to four intervals. On a busy machine every call to
@@ -178,9 +178,9 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   };
 
   // Also when the count is the same: the first count after the list was emptied shows it anew.
-  void showRows() { form_.lvFiles.setRowCount(form_.table_.size()); }
+  void showRows() { form_.resultList.setRowCount(form_.table_.size()); }
 
-  TfrmKestrin& form_;
+  MainWindow& form_;
   std::wstring root_;
   std::wstring folderShown_;  // the folder being read, as the label shows it
   CommandBusy busy_;
@@ -192,132 +192,132 @@ class TfrmKestrin::ScanProgress final : public ScanObserver {
   std::vector<UnreadFolder> notRead_;  // folders not read, with the reason
 };
 
-TfrmKestrin::TfrmKestrin()
+MainWindow::MainWindow()
     : Form({ids::kMainWindowClass, L"Kestrin", {292, 214}, {675, 457}, L"Tahoma", -11}),
-      Label1(ids::kLabel1, {12, 12, 30, 13}, kAnchorLeftTop, L"Folder", {}),
-      tbFolder(ids::kTbFolder, {48, 8, 504, 21}, kAnchorLeft | kAnchorTop | kAnchorRight),
-      Button1(ids::kButton1, {550, 8, 22, 22}, kAnchorTop | kAnchorRight, L"\u00B7\u00B7\u00B7"),
-      btnScan(ids::kBtnScan, {579, 8, 81, 37}, kAnchorTop | kAnchorRight, L"Begin &Search"),
-      ckbSubdir(ids::kCkbSubdir, {48, 32, 109, 17}, kAnchorLeftTop, L"Search Subfolders"),
-      lvFiles(ids::kLvFiles, {12, 56, 648, 353}, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
-              ResultColumns()),
-      btnDelete(ids::kBtnDelete, {397, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"Delete Selected Files"),
-      ckbUnicode(ids::kCkbUnicode, {172, 33, 185, 17}, kAnchorLeftTop, L"Flag Unicode Filenames as Invalid"),
-      btnFix(ids::kBtnFix, {533, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"&Fix Selected Files"),
-      ckbLastAccess(ids::kCkbLastAccess, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last Access Date"),
-      pnlWait(ids::kPnlWait, {32, 196, 537, 41}, kAnchorLeftTop, kBusyPanelColor),
+      folderLabel(ids::kFolderLabel, {12, 12, 30, 13}, kAnchorLeftTop, L"Folder", {}),
+      folderBox(ids::kFolderBox, {48, 8, 504, 21}, kAnchorLeft | kAnchorTop | kAnchorRight),
+      browseButton(ids::kBrowseButton, {550, 8, 22, 22}, kAnchorTop | kAnchorRight, L"\u00B7\u00B7\u00B7"),
+      searchButton(ids::kSearchButton, {579, 8, 81, 37}, kAnchorTop | kAnchorRight, L"Begin &Search"),
+      subfoldersBox(ids::kSubfoldersBox, {48, 32, 109, 17}, kAnchorLeftTop, L"Search Subfolders"),
+      resultList(ids::kResultList, {12, 56, 648, 353}, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
+                 ResultColumns()),
+      deleteButton(ids::kDeleteButton, {397, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"Delete Selected Files"),
+      unicodeBox(ids::kUnicodeBox, {172, 33, 185, 17}, kAnchorLeftTop, L"Flag Unicode Filenames as Invalid"),
+      fixButton(ids::kFixButton, {533, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"&Fix Selected Files"),
+      lastAccessBox(ids::kLastAccessBox, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last Access Date"),
+      busyPanel(ids::kBusyPanel, {32, 196, 537, 41}, kAnchorLeftTop, kBusyPanelColor),
       // Folder names may hold "&": shown as they are.
-      lbFolder(ids::kLbFolder, {16, 14, 425, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
-      OpeninExplorer1(ids::kOpeninExplorer1, L"Find in Explorer"),
-      lbFolderWarning(ids::kLbFolderWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
-                      L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
-                      L"dates manually.",
-                      {.wordWrap = true, .textColor = kWarningColor}),
-      Properties1(ids::kProperties1, L"Properties"),
-      btnCancel(ids::kBtnCancel, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),
-      Copy1(ids::kCopy1, L"&Copy\tCtrl+C"),
-      SaveReport1(ids::kSaveReport1, L"&Save Report...\tCtrl+S"),
-      UndoLastFix1(ids::kUndoLastFix1, L"&Undo Last Fix\tCtrl+Z") {
+      busyLabel(ids::kBusyLabel, {16, 14, 425, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
+      findInExplorerItem(ids::kFindInExplorerItem, L"Find in Explorer"),
+      folderDatesWarning(ids::kFolderDatesWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
+                         L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
+                         L"dates manually.",
+                         {.wordWrap = true, .textColor = kWarningColor}),
+      propertiesItem(ids::kPropertiesItem, L"Properties"),
+      cancelButton(ids::kCancelButton, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),
+      copyItem(ids::kCopyItem, L"&Copy\tCtrl+C"),
+      saveReportItem(ids::kSaveReportItem, L"&Save Report...\tCtrl+S"),
+      undoLastFixItem(ids::kUndoLastFixItem, L"&Undo Last Fix\tCtrl+Z") {
   // Created in tab order: the order of creation is the order of Tab between the controls.
-  Label1.create(*this);
-  lbFolderWarning.create(*this);
-  tbFolder.create(*this);
-  Button1.create(*this);
-  ckbSubdir.create(*this);
-  ckbUnicode.create(*this);
-  ckbLastAccess.create(*this);
-  btnScan.create(*this);
-  lvFiles.create(*this);
-  btnDelete.create(*this);
-  btnFix.create(*this);
-  pnlWait.create(*this);
-  lbFolder.create(pnlWait);
-  btnCancel.create(pnlWait);
+  folderLabel.create(*this);
+  folderDatesWarning.create(*this);
+  folderBox.create(*this);
+  browseButton.create(*this);
+  subfoldersBox.create(*this);
+  unicodeBox.create(*this);
+  lastAccessBox.create(*this);
+  searchButton.create(*this);
+  resultList.create(*this);
+  deleteButton.create(*this);
+  fixButton.create(*this);
+  busyPanel.create(*this);
+  busyLabel.create(busyPanel);
+  cancelButton.create(busyPanel);
   // The busy panel lies over the list and must be drawn above it. It takes no focus, so raising it
   // leaves the tab order as it is.
-  SetWindowPos(pnlWait.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(busyPanel.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  lbFolderWarning.setVisible(false);
-  ckbSubdir.setChecked(true);
-  ckbLastAccess.setChecked(true);
-  btnDelete.setEnabled(false);
-  btnFix.setEnabled(false);
+  folderDatesWarning.setVisible(false);
+  subfoldersBox.setChecked(true);
+  lastAccessBox.setChecked(true);
+  deleteButton.setEnabled(false);
+  fixButton.setEnabled(false);
 
-  pmFile.add(OpeninExplorer1);
-  pmFile.add(Properties1);
-  pmFile.addSeparator();
-  pmFile.add(Copy1);
-  pmFile.add(SaveReport1);
-  pmFile.addSeparator();
-  pmFile.add(UndoLastFix1);
-  lvFiles.popupMenu = &pmFile;
-  addMenu(pmFile);
+  rowMenu.add(findInExplorerItem);
+  rowMenu.add(propertiesItem);
+  rowMenu.addSeparator();
+  rowMenu.add(copyItem);
+  rowMenu.add(saveReportItem);
+  rowMenu.addSeparator();
+  rowMenu.add(undoLastFixItem);
+  resultList.popupMenu = &rowMenu;
+  addMenu(rowMenu);
 
   // The one gate of the commands: while one runs, a click that Windows queued before the lock took
   // its control, or a menu command, starts nothing. Only Cancel passes.
-  const auto whenIdle = [this](void (TfrmKestrin::*handler)()) {
+  const auto whenIdle = [this](void (MainWindow::*handler)()) {
     return [this, handler] {
       if (!scanning_) (this->*handler)();
     };
   };
-  Button1.onClick = whenIdle(&TfrmKestrin::Button1Click);
-  btnScan.onClick = whenIdle(&TfrmKestrin::btnScanClick);
-  btnDelete.onClick = whenIdle(&TfrmKestrin::btnDeleteClick);
-  btnFix.onClick = whenIdle(&TfrmKestrin::btnFixClick);
-  btnCancel.onClick = [this] { btnCancelClick(); };
-  lvFiles.onSelectItem = [this] { lvFilesSelectItem(); };
-  lvFiles.onGetText = [this](std::size_t row, int column) { return cellText(row, column); };
-  pmFile.onPopup = [this] { pmFilePopup(); };
-  OpeninExplorer1.onClick = whenIdle(&TfrmKestrin::OpeninExplorer1Click);
-  Properties1.onClick = whenIdle(&TfrmKestrin::Properties1Click);
-  Copy1.onClick = whenIdle(&TfrmKestrin::Copy1Click);
-  SaveReport1.onClick = whenIdle(&TfrmKestrin::SaveReport1Click);
-  UndoLastFix1.onClick = whenIdle(&TfrmKestrin::UndoLastFix1Click);
-  lvFiles.onColumnClick = [this](int column) { lvFilesColumnClick(column); };
-  lvFiles.onCellTip = [this](std::size_t row, int column) { return lvFilesCellTip(row, column); };
-  onDropPath = [this](const std::wstring& path) { FormDropPath(path); };
+  browseButton.onClick = whenIdle(&MainWindow::onBrowse);
+  searchButton.onClick = whenIdle(&MainWindow::onSearch);
+  deleteButton.onClick = whenIdle(&MainWindow::onDelete);
+  fixButton.onClick = whenIdle(&MainWindow::onFix);
+  cancelButton.onClick = [this] { onCancel(); };
+  resultList.onSelectItem = [this] { onSelectionChanged(); };
+  resultList.onGetText = [this](std::size_t row, int column) { return cellText(row, column); };
+  rowMenu.onPopup = [this] { onRowMenuPopup(); };
+  findInExplorerItem.onClick = whenIdle(&MainWindow::onFindInExplorer);
+  propertiesItem.onClick = whenIdle(&MainWindow::onProperties);
+  copyItem.onClick = whenIdle(&MainWindow::onCopy);
+  saveReportItem.onClick = whenIdle(&MainWindow::onSaveReport);
+  undoLastFixItem.onClick = whenIdle(&MainWindow::onUndoLastFix);
+  resultList.onColumnClick = [this](int column) { onColumnClick(column); };
+  resultList.onCellTip = [this](std::size_t row, int column) { return cellTip(row, column); };
+  onDropPath = [this](const std::wstring& path) { onPathDropped(path); };
   acceptDrops();
   keyPreview = true;
-  onKeyPress = [this](wchar_t& key) { FormKeyPress(key); };
+  onKeyPress = [this](wchar_t& key) { onKeyTyped(key); };
 
   controlsCreated();
 }
 
-std::wstring TfrmKestrin::cellText(std::size_t row, int column) {
+std::wstring MainWindow::cellText(std::size_t row, int column) {
   if (row >= table_.size() || column < 0 || column >= kColumnCount) return {};
   return ToWide(fs_.fromAnsi(table_.text(order_.tableRow(row), static_cast<Column>(column), fs_)));
 }
 
-std::vector<std::size_t> TfrmKestrin::selectedTableRows(const std::function<void()>& between) const {
-  std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows(between));
+std::vector<std::size_t> MainWindow::selectedTableRows(const std::function<void()>& between) const {
+  std::vector<std::size_t> rows = order_.tableRows(resultList.selectedRows(between));
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
-std::optional<std::size_t> TfrmKestrin::firstSelectedTableRow() const {
-  const std::optional<std::size_t> row = lvFiles.firstSelected();
+std::optional<std::size_t> MainWindow::firstSelectedTableRow() const {
+  const std::optional<std::size_t> row = resultList.firstSelected();
   if (!row || *row >= table_.size()) return std::nullopt;
   return order_.tableRow(*row);
 }
 
-void TfrmKestrin::showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
-                                       const std::vector<std::size_t>& removedRows) {
+void MainWindow::showRowsAfterCommand(const std::vector<std::size_t>& selectedBefore,
+                                      const std::vector<std::size_t>& removedRows) {
   const std::vector<std::size_t> kept = KeptSelection(selectedBefore, removedRows);
   order_.rowsRemoved(removedRows);
-  lvFiles.resetRows(table_.size(), order_.shownRows(kept));
+  resultList.resetRows(table_.size(), order_.shownRows(kept));
 }
 
-bool TfrmKestrin::commandStopRequested() const { return stopRequested_ || ui::Application::current().terminated(); }
+bool MainWindow::commandStopRequested() const { return stopRequested_ || ui::Application::current().terminated(); }
 
-void TfrmKestrin::btnCancelClick() {
+void MainWindow::onCancel() {
   if (scanning_) stopRequested_ = true;
 }
 
-void TfrmKestrin::btnScanClick() {
-  scan(FromWide(tbFolder.text()), ScanOptions{ckbSubdir.checked(), ckbUnicode.checked(), ckbLastAccess.checked()});
+void MainWindow::onSearch() {
+  scan(FromWide(folderBox.text()), ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked()});
 }
 
-void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
+void MainWindow::scan(const WideString& folder, const ScanOptions& options) {
   ScanProgress progress(*this);
   const std::unique_ptr<ScanObserver> wrapped = wrapScanObserver ? wrapScanObserver(progress) : nullptr;
   const ScanOutcome outcome = ScanFolder(fs_, folder, options, table_, wrapped ? *wrapped : progress);
@@ -340,22 +340,22 @@ void TfrmKestrin::scan(const WideString& folder, const ScanOptions& options) {
   }
 }
 
-void TfrmKestrin::Button1Click() {
-  std::wstring folder = tbFolder.text();
-  if (BrowseForFolder(handle(), folder, L"Select folder...")) tbFolder.setText(folder);
+void MainWindow::onBrowse() {
+  std::wstring folder = folderBox.text();
+  if (BrowseForFolder(handle(), folder, L"Select folder...")) folderBox.setText(folder);
 }
 
-void TfrmKestrin::btnDeleteClick() {
+void MainWindow::onDelete() {
   // The list's own count, taken once; folder rows count too, although the text speaks of files.
   const std::wstring question =
-      L"Are you sure you wish to delete the " + std::to_wstring(lvFiles.selectedCount()) + L" selected files?";
+      L"Are you sure you wish to delete the " + std::to_wstring(resultList.selectedCount()) + L" selected files?";
   if (!ui::ConfirmMessage(handle(), question)) return;
   deleteSelectedFiles();
 }
 
-void TfrmKestrin::deleteSelectedFiles() {
+void MainWindow::deleteSelectedFiles() {
   // Nothing to walk: the list and its buttons stay exactly as they are.
-  const std::size_t count = lvFiles.selectedCount();
+  const std::size_t count = resultList.selectedCount();
   if (count == 0) return;
   Win32SystemMessages messages;
   CommandPanelProgress progress(*this, L"Deleting", count);
@@ -368,10 +368,10 @@ void TfrmKestrin::deleteSelectedFiles() {
   showRowsAfterCommand(selected, deleted);
 }
 
-void TfrmKestrin::btnFixClick() {
+void MainWindow::onFix() {
   // Asked before anything else, so that a folder gone since its scan is said at once; the fix asks
   // again as it begins.
-  if (!ProbeVolume(fs_, FScanRoot())) {
+  if (!ProbeVolume(fs_, scanRoot())) {
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
     return;
   }
@@ -385,9 +385,9 @@ void TfrmKestrin::btnFixClick() {
                                        ToWide(fs_.fromAnsi(FailureText(error, messages))));
     return;
   }
-  JournalWriter journal(fs_, *journalPath, FScanRoot(), started, true);
-  const FixOptions options{ckbUnicode.checked(), ckbLastAccess.checked()};
-  CommandPanelProgress progress(*this, L"Fixing", lvFiles.selectedCount());
+  JournalWriter journal(fs_, *journalPath, scanRoot(), started, true);
+  const FixOptions options{unicodeBox.checked(), lastAccessBox.checked()};
+  CommandPanelProgress progress(*this, L"Fixing", resultList.selectedCount());
   // Read with the window locked, as the delete reads it.
   const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
   const FixRun run = RunFix(fs_, messages, journal, table_, selected, options, progress);
@@ -437,7 +437,7 @@ std::wstring UndoFailuresText(const UndoOutcome& outcome, const std::function<st
 
 }  // namespace
 
-void TfrmKestrin::UndoLastFix1Click() {
+void MainWindow::onUndoLastFix() {
   if (!lastFixJournal_) return;
   const std::wstring question = L"Undo the last fix of " + std::to_wstring(lastFixChanges_) + L" changes?";
   if (!ui::ConfirmMessage(handle(), question)) return;
@@ -466,10 +466,10 @@ void TfrmKestrin::UndoLastFix1Click() {
   scan(lastScanFolder_, lastScanOptions_);
 }
 
-void TfrmKestrin::FormKeyPress(wchar_t& key) {
+void MainWindow::onKeyTyped(wchar_t& key) {
   // Esc while a command runs: as Cancel.
   if (key == VK_ESCAPE && scanning_) {
-    btnCancelClick();
+    onCancel();
     key = 0;
     return;
   }
@@ -478,24 +478,24 @@ void TfrmKestrin::FormKeyPress(wchar_t& key) {
   constexpr wchar_t kCtrlS = 19;
   constexpr wchar_t kCtrlZ = 26;
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
-  if (key == kCtrlA && !scanning_ && lvFiles.rowCount() > 0) lvFiles.selectAll();
+  if (key == kCtrlA && !scanning_ && resultList.rowCount() > 0) resultList.selectAll();
   // Ctrl+C in the folder box copies its text, as in any edit box.
-  if (key == kCtrlC && GetFocus() != tbFolder.handle()) {
-    Copy1Click();
+  if (key == kCtrlC && GetFocus() != folderBox.handle()) {
+    onCopy();
     key = 0;
   }
   if (key == kCtrlS) {
-    SaveReport1Click();
+    onSaveReport();
     key = 0;
   }
   // Ctrl+Z in the folder box undoes its typing, as in any edit box.
-  if (key == kCtrlZ && GetFocus() != tbFolder.handle()) {
-    if (!scanning_) UndoLastFix1Click();
+  if (key == kCtrlZ && GetFocus() != folderBox.handle()) {
+    if (!scanning_) onUndoLastFix();
     key = 0;
   }
 }
 
-std::optional<WideString> TfrmKestrin::shellPath(std::size_t row) {
+std::optional<WideString> MainWindow::shellPath(std::size_t row) {
   const ResultRow& listed = table_.row(row);
   std::optional<WideString> path = PlainPathReaching(table_.exactFolder(row), listed.name(), listed.shortName());
   // The shell takes plain paths, by which such a name names another entry or a device: it is not
@@ -508,29 +508,29 @@ std::optional<WideString> TfrmKestrin::shellPath(std::size_t row) {
   return path;
 }
 
-void TfrmKestrin::OpeninExplorer1Click() {
+void MainWindow::onFindInExplorer() {
   // The selected row highest on the list, whichever row has the focus.
   const std::optional<std::size_t> row = firstSelectedTableRow();
   if (!row) return;
   if (const std::optional<WideString> path = shellPath(*row)) RevealInExplorer(handle(), *path);
 }
 
-void TfrmKestrin::pmFilePopup() {
-  const bool rowSelected = !scanning_ && lvFiles.selectedCount() > 0;
-  OpeninExplorer1.setEnabled(rowSelected);
-  Properties1.setEnabled(rowSelected);
-  Copy1.setEnabled(rowSelected);
-  SaveReport1.setEnabled(!scanning_ && !table_.empty());
-  UndoLastFix1.setEnabled(!scanning_ && lastFixJournal_.has_value());
+void MainWindow::onRowMenuPopup() {
+  const bool rowSelected = !scanning_ && resultList.selectedCount() > 0;
+  findInExplorerItem.setEnabled(rowSelected);
+  propertiesItem.setEnabled(rowSelected);
+  copyItem.setEnabled(rowSelected);
+  saveReportItem.setEnabled(!scanning_ && !table_.empty());
+  undoLastFixItem.setEnabled(!scanning_ && lastFixJournal_.has_value());
 }
 
-void TfrmKestrin::lvFilesSelectItem() {
+void MainWindow::onSelectionChanged() {
   // The scan empties the list while the buttons are locked; their state comes back with the lock.
   if (scanning_) return;
-  EnableGroup(lvFiles.selectedCount() > 0, {btnDelete.handle(), btnFix.handle()});
+  EnableGroup(resultList.selectedCount() > 0, {deleteButton.handle(), fixButton.handle()});
 }
 
-void TfrmKestrin::Properties1Click() {
+void MainWindow::onProperties() {
   // The row's exact path, not the text the list shows: in that text a character without an ANSI
   // form is a "?", which the shell module would take for a wildcard.
   const std::optional<std::size_t> row = firstSelectedTableRow();
@@ -538,10 +538,10 @@ void TfrmKestrin::Properties1Click() {
   if (const std::optional<WideString> path = shellPath(*row)) shell::ShowItemProperties(ToWide(*path), handle());
 }
 
-void TfrmKestrin::Copy1Click() {
+void MainWindow::onCopy() {
   if (scanning_) return;
   // In the order shown, top to bottom.
-  const std::vector<std::size_t> rows = order_.tableRows(lvFiles.selectedRows());
+  const std::vector<std::size_t> rows = order_.tableRows(resultList.selectedRows());
   if (rows.empty()) return;
   const WideString text = CopyText(table_, rows, fs_);
   if (const DWORD error = ui::PutTextOnClipboard(handle(), ToWide(text))) {
@@ -550,7 +550,7 @@ void TfrmKestrin::Copy1Click() {
   }
 }
 
-void TfrmKestrin::SaveReport1Click() {
+void MainWindow::onSaveReport() {
   if (scanning_ || table_.empty()) return;
   const std::optional<ui::SaveChoice> choice =
       ui::AskSaveName(handle(), L"Kestrin report.csv", L"CSV files (*.csv)", L"*.csv", L"csv");
@@ -563,39 +563,39 @@ void TfrmKestrin::SaveReport1Click() {
   }
 }
 
-void TfrmKestrin::lvFilesColumnClick(int column) {
+void MainWindow::onColumnClick(int column) {
   if (scanning_ || column < 0 || column >= kColumnCount || table_.empty()) return;
   SortKey key{static_cast<Column>(column), false};
   if (order_.key() && order_.key()->column == key.column) key.descending = !order_.key()->descending;
   // The selected entries stay selected wherever they move.
   const std::vector<std::size_t> selected = selectedTableRows();
   order_.sort(table_, key, fs_);
-  lvFiles.showSortArrow(column, key.descending);
-  lvFiles.resetRows(table_.size(), order_.shownRows(selected));
+  resultList.showSortArrow(column, key.descending);
+  resultList.resetRows(table_.size(), order_.shownRows(selected));
 }
 
-std::wstring TfrmKestrin::lvFilesCellTip(std::size_t row, int column) {
+std::wstring MainWindow::cellTip(std::size_t row, int column) {
   if (scanning_ || row >= table_.size() || column < 0 || column >= kColumnCount) return {};
   const std::size_t tableRow = order_.tableRow(row);
   // The name as it is on disk: "?" in the list stands for any character the code page lacks.
   const auto shown = static_cast<Column>(column);
   if (shown == Column::Filename || shown == Column::Subfolder) return ToWide(table_.exactPath(tableRow));
   std::wstring text = cellText(row, column);
-  return lvFiles.cutShort(column, text) ? text : std::wstring();
+  return resultList.cutShort(column, text) ? text : std::wstring();
 }
 
-void TfrmKestrin::FormDropPath(const std::wstring& path) {
+void MainWindow::onPathDropped(const std::wstring& path) {
   if (scanning_) return;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    tbFolder.setText(path);
+    folderBox.setText(path);
     return;
   }
   // A file: the folder it is in.
   const auto slash = path.find_last_of(L'\\');
   if (slash == std::wstring::npos) return;
   // A drive's root keeps its backslash.
-  tbFolder.setText(path.substr(0, slash == 2 && path[1] == L':' ? slash + 1 : slash));
+  folderBox.setText(path.substr(0, slash == 2 && path[1] == L':' ? slash + 1 : slash));
 }
 
 }  // namespace kestrin

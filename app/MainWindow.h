@@ -23,50 +23,50 @@
 
 namespace kestrin {
 
-class TfrmKestrin : public ui::Form {
+class MainWindow : public ui::Form {
  public:
-  TfrmKestrin();
+  MainWindow();
 
-  ui::Label Label1;
-  ui::Edit tbFolder;
-  ui::Button Button1;
-  ui::Button btnScan;
-  ui::CheckBox ckbSubdir;
-  ui::ReportListView lvFiles;
-  ui::Button btnDelete;
-  ui::CheckBox ckbUnicode;
-  ui::Button btnFix;
-  ui::CheckBox ckbLastAccess;
-  ui::Panel pnlWait;
-  ui::Label lbFolder;
-  ui::PopupMenu pmFile;
-  ui::MenuItem OpeninExplorer1;
-  ui::Label lbFolderWarning;
-  ui::MenuItem Properties1;
-  ui::Button btnCancel;  // on the busy panel: stops the command that runs
-  ui::MenuItem Copy1;
-  ui::MenuItem SaveReport1;
-  ui::MenuItem UndoLastFix1;
+  ui::Label folderLabel;
+  ui::Edit folderBox;
+  ui::Button browseButton;
+  ui::Button searchButton;
+  ui::CheckBox subfoldersBox;
+  ui::ReportListView resultList;
+  ui::Button deleteButton;
+  ui::CheckBox unicodeBox;
+  ui::Button fixButton;
+  ui::CheckBox lastAccessBox;
+  ui::Panel busyPanel;
+  ui::Label busyLabel;
+  ui::PopupMenu rowMenu;
+  ui::MenuItem findInExplorerItem;
+  ui::Label folderDatesWarning;
+  ui::MenuItem propertiesItem;
+  ui::Button cancelButton;  // on the busy panel: stops the command that runs
+  ui::MenuItem copyItem;
+  ui::MenuItem saveReportItem;
+  ui::MenuItem undoLastFixItem;
 
-  void btnScanClick();
-  void Button1Click();
-  void btnDeleteClick();
-  void btnFixClick();
-  void FormKeyPress(wchar_t& key);
-  void OpeninExplorer1Click();
-  void pmFilePopup();
-  void lvFilesSelectItem();
-  void Properties1Click();
-  void btnCancelClick();
-  void Copy1Click();
-  void SaveReport1Click();
+  void onSearch();
+  void onBrowse();
+  void onDelete();
+  void onFix();
+  void onKeyTyped(wchar_t& key);
+  void onFindInExplorer();
+  void onRowMenuPopup();
+  void onSelectionChanged();
+  void onProperties();
+  void onCancel();
+  void onCopy();
+  void onSaveReport();
   // "Undo Last Fix" and Ctrl+Z: the last fix made in this window that changed something taken back
   // from its journal, once the user confirmed it, then the scanned folder scanned again with the
   // same options, so that the list shows the entries as they are.
-  void UndoLastFix1Click();
-  void lvFilesColumnClick(int column);
-  std::wstring lvFilesCellTip(std::size_t row, int column);
-  void FormDropPath(const std::wstring& path);
+  void onUndoLastFix();
+  void onColumnClick(int column);
+  std::wstring cellTip(std::size_t row, int column);
+  void onPathDropped(const std::wstring& path);
 
   // The delete command once the user confirmed it: the selected rows' entries deleted, the list
   // showing what is left. Apart from its box for the benchmark, which times it without a person.
@@ -92,7 +92,7 @@ class TfrmKestrin : public ui::Form {
 
   // The scanned folder, ending in a backslash, as the rows' paths begin; empty before the first
   // scan that passed its volume probe.
-  const WideString& FScanRoot() const { return table_.root(); }
+  const WideString& scanRoot() const { return table_.root(); }
   std::wstring cellText(std::size_t row, int column);
   // The table rows of the selected list rows, ascending, as the commands take them; `between` as
   // for ReportListView::selectedRows.
