@@ -42,15 +42,13 @@ struct PendingFolder {
   std::uint32_t parent = kNoFolder;  // the read folder it was found in; none for the scanned folder
   std::uint64_t volume = 0;          // the volume identity of the folder it was found in
   std::uint64_t listedId = 0;        // its file ID from that listing; 0 when unknown
-  bool isLink = false;               // a reparse point: its listing ID may be the link's own
+  bool isReparsePoint = false;       // a link or a mount point: its listing ID may be its own
 };
 
-// A folder this scan has read: where it lies, to name it again when a link's identity matches
-// its own.
+// A folder this scan has read: where it lies, and the path the system gives it, links resolved
+// (nothing where it cannot tell).
 struct ReadFolder {
   std::uint32_t parent = kNoFolder;  // none for the scanned folder
-  WideString name;                   // its name in its parent, as on disk; empty for the scanned folder
-  bool finalPathAsked = false;
   std::optional<WideString> finalPath;
 };
 
@@ -101,20 +99,41 @@ class Scan {
       if (!Listed(search)) observer_.folderNotRead(root_ + head.folder.exact, search.error);
       return;
     }
+    // A folder is read only where it lies inside its parent: a link is an entry of its folder,
+    // judged like any other and never followed, as it may lead outside the scanned folder, to
+    // another volume, or above it. The handle's final path tells, as it names the
+    // folder the handle reached: it must be its parent's with its name added. Wine marks a mount
+    // point as a reparse point as well, and gives it its own path (a folder of the tree, read);
+    // and it may show a link as a plain folder with its target's ID, which only the final path
+    // tells. One call a folder, through the handle it is read by.
+    std::optional<WideString> finalPath = search->finalPath();
+    if (head.parent != kNoFolder) {
+      const std::optional<WideString>& parentPath = read_[head.parent].finalPath;
+      const bool inItsParent =
+          finalPath && parentPath && IsInFolder(*finalPath, *parentPath, nameOf(head.folder.exact));
+      // A reparse point that cannot be shown to lie in its parent is a link: listed, not read.
+      if (head.isReparsePoint && !inItsParent) return;
+      if (finalPath && parentPath && !inItsParent) {
+        observer_.folderNotRead(root_ + head.folder.exact, err::kLinkNotReached);
+        return;
+      }
+    }
     // The folder is asked who it is through the handle it is listed by. An ordinary folder must be
     // the one its parent listed: one replaced since, or a name that leads to another (Wine shows
-    // two Linux names that are not UTF-8 as one name, which opens one of them), is not read. A
-    // link's listing ID may be the link's own, so only the cycle guard looks at a link.
+    // two Linux names that are not UTF-8 as one name, which opens one of them), is not read.
     std::optional<FolderId> id = search->folderId();
-    if (head.isLink) {
-      if (leadsBack(head, *search, id)) return;
-    } else if (head.parent != kNoFolder && IsUsableFileId(head.listedId)) {
+    if (head.parent != kNoFolder && !head.isReparsePoint && IsUsableFileId(head.listedId)) {
       if (!id || id->fileHigh != 0 || id->fileLow != head.listedId) {
         observer_.folderNotRead(root_ + head.folder.exact, err::kNotTheListedEntry);
         return;
       }
     }
-    const std::uint32_t index = remember(head, id);
+    // Without final paths, a link that looks like a folder still shows when it closes a cycle.
+    if (head.parent != kNoFolder && !(finalPath && read_[head.parent].finalPath) && leadsBack(head, finalPath, id)) {
+      observer_.folderNotRead(root_ + head.folder.exact, err::kLinkNotReached);
+      return;
+    }
+    const std::uint32_t index = remember(head, id, std::move(finalPath));
     const std::uint64_t volume = id ? id->volume : head.volume;
     do {
       judgeEntry(head.folder, index, volume, subfolders);
@@ -129,31 +148,53 @@ class Scan {
     if (const std::uint32_t error = search->endError()) observer_.folderNotRead(root_ + head.folder.exact, error);
   }
 
-  std::uint32_t remember(const PendingFolder& head, const std::optional<FolderId>& id) {
+  std::uint32_t remember(const PendingFolder& head, const std::optional<FolderId>& id,
+                         std::optional<WideString> finalPath) {
     const auto index = static_cast<std::uint32_t>(read_.size());
-    const WideView path = head.folder.exact;
-    const WideView inParent = path.empty() ? path : path.substr(0, path.size() - 1);
-    const auto slash = inParent.find_last_of(u'\\');
     ReadFolder& folder = read_.emplace_back();
     folder.parent = head.parent;
-    folder.name = slash == WideView::npos ? inParent : inParent.substr(slash + 1);
+    folder.finalPath = std::move(finalPath);
     if (id && IsUsable(*id)) byId_.emplace(*id, index);
     return index;
   }
 
-  // Whether the link `head` leads to a folder on its own way (a walk that would never end) or to
-  // one this scan has read already. Only an ordinary folder can never close a cycle; a link is
-  // skipped only on a true match, and IDs collide: every mounted file system under Wine has the
-  // volume serial 0 and numbers its root folder alike, and some redirectors give every entry the
-  // same ID. A match of IDs therefore counts once the final paths agree. Where they cannot be
-  // had, it counts where the volume serial tells volumes apart, and otherwise only for a folder
-  // on the way: reading that one again could go round for ever.
-  bool leadsBack(const PendingFolder& head, const DirectorySearch& search, const std::optional<FolderId>& id) {
-    const std::optional<WideString> target = search.finalPath();
+  // The last name of a folder's relative path ("a\\b\\" gives "b"); empty for the scanned folder.
+  static WideView nameOf(WideView path) {
+    const WideView inParent = path.empty() ? path : path.substr(0, path.size() - 1);
+    const auto slash = inParent.find_last_of(u'\\');
+    return slash == WideView::npos ? inParent : inParent.substr(slash + 1);
+  }
+
+  // Whether `finalPath` is the entry `name` of the folder whose final path is `parentPath`. Wine
+  // drops a name's trailing blanks and dots in final paths ("end." reached as "end", measured):
+  // either form names an entry of that folder.
+  static bool IsInFolder(WideView finalPath, WideView parentPath, WideView name) {
+    const bool separated = !parentPath.empty() && parentPath.back() == u'\\';
+    if (!finalPath.starts_with(parentPath)) return false;
+    WideView rest = finalPath.substr(parentPath.size());
+    if (!separated) {
+      if (!rest.starts_with(u'\\')) return false;
+      rest.remove_prefix(1);
+    }
+    if (rest == name) return true;
+    WideView trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'.')) trimmed.remove_suffix(1);
+    return !trimmed.empty() && rest == trimmed;
+  }
+
+  // Whether the folder `head`, whose final path cannot be checked against its parent's, leads to
+  // a folder on its own way (a walk that would never end) or to one this scan has read already.
+  // IDs collide: every mounted file system under Wine has the volume serial 0 and numbers its root
+  // folder alike, and some redirectors give every entry the same ID. A match of IDs therefore
+  // counts once the final paths agree. Where they cannot be had, it counts where the volume serial
+  // tells volumes apart, and otherwise only for a folder on the way: reading that one again could
+  // go round for ever.
+  bool leadsBack(const PendingFolder& head, const std::optional<WideString>& target,
+                 const std::optional<FolderId>& id) {
     if (id && IsUsable(*id)) {
       const auto [first, last] = byId_.equal_range(*id);
       for (auto it = first; it != last; ++it) {
-        const std::optional<WideString>& known = finalPathOf(it->second);
+        const std::optional<WideString>& known = read_[it->second].finalPath;
         if (target && known) {
           if (*target == *known) return true;
         } else if (id->volume != 0 || isOnTheWay(it->second, head)) {
@@ -164,7 +205,7 @@ class Scan {
     // Without a usable ID on either side a cycle still shows in the final paths of the way.
     if (!target) return false;
     for (std::uint32_t folder = head.parent; folder != kNoFolder; folder = read_[folder].parent) {
-      const std::optional<WideString>& known = finalPathOf(folder);
+      const std::optional<WideString>& known = read_[folder].finalPath;
       if (known && *known == *target) return true;
     }
     return false;
@@ -175,26 +216,6 @@ class Scan {
       if (way == folder) return true;
     }
     return false;
-  }
-
-  // The final path of a folder read before, asked once.
-  const std::optional<WideString>& finalPathOf(std::uint32_t index) {
-    ReadFolder& folder = read_[index];
-    if (!folder.finalPathAsked) {
-      folder.finalPathAsked = true;
-      folder.finalPath = fs_.finalPath(ExtendedLengthPath(root_ + relativePath(index)));
-    }
-    return folder.finalPath;
-  }
-
-  WideString relativePath(std::uint32_t index) const {
-    std::vector<const WideString*> names;
-    for (; index != kNoFolder && read_[index].parent != kNoFolder; index = read_[index].parent) {
-      names.push_back(&read_[index].name);
-    }
-    WideString path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) path += **it + u"\\";
-    return path;
   }
 
   void judgeEntry(const ResultFolder& head, std::uint32_t headIndex, std::uint64_t volume,

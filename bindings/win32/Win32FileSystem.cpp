@@ -130,7 +130,7 @@ class HandleSearch final : public DirectorySearch {
       // FindFirstFileW names a missing folder in the pattern a missing path, whichever part is missing.
       return Opened<DirectorySearch>::Failure(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
     }
-    auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle)));
+    auto search = std::unique_ptr<HandleSearch>(new HandleSearch(std::move(handle), folder));
     if (!search->next(first)) {
       // FindFirstFileW reports a folder with no entry at all as "file not found".
       const DWORD error = search->endError();
@@ -165,11 +165,14 @@ class HandleSearch final : public DirectorySearch {
     return FolderId{info.dwVolumeSerialNumber, 0, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
 
-  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get()); }
+  // The scan asks this of every folder it reads: a folder beyond MAX_PATH has one too.
+  std::optional<WideString> finalPath() const override { return FinalPathOf(handle_.get(), openedBy_); }
 
  private:
-  explicit HandleSearch(FileHandle handle)
-      : handle_(std::move(handle)), buffer_(new std::uint64_t[kBufferBytes / sizeof(std::uint64_t)]) {}
+  HandleSearch(FileHandle handle, WideString openedBy)
+      : handle_(std::move(handle)),
+        openedBy_(std::move(openedBy)),
+        buffer_(new std::uint64_t[kBufferBytes / sizeof(std::uint64_t)]) {}
 
   bool fill() {
     if (!GetFileInformationByHandleEx(handle_.get(), FileIdBothDirectoryInfo, buffer_.get(), bufferBytes_)) {
@@ -187,6 +190,7 @@ class HandleSearch final : public DirectorySearch {
   }
 
   FileHandle handle_;
+  WideString openedBy_;                      // the folder's path, for its final path where the system gives none
   std::unique_ptr<std::uint64_t[]> buffer_;  // 8-byte aligned, as the records need
   DWORD bufferBytes_ = kBufferBytes;
   bool filled_ = false;

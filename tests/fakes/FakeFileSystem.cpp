@@ -323,6 +323,29 @@ bool FakeFileSystem::split(WideView path, Entry*& vol, std::vector<WideString>& 
   return true;
 }
 
+std::optional<WideString> FakeFileSystem::finalPathOf(WideView path) {
+  Entry* entry = nullptr;
+  std::vector<WideString> components;
+  if (!split(path, entry, components)) return std::nullopt;
+  std::optional<WideString> finalPath = pathOf(entry);
+  const auto follow = [&] {
+    if (entry->linkTarget.empty() || entry->mountPoint) return;
+    entry = resolve(entry);
+    if (entry) finalPath = pathOf(entry);
+  };
+  for (const WideString& component : components) {
+    follow();
+    if (!entry || !finalPath) return std::nullopt;
+    const auto it = child(*entry, component);
+    if (it == entry->children.end()) return std::nullopt;
+    entry = it->get();
+    if (finalPath->back() != u'\\') *finalPath += u'\\';
+    *finalPath += entry->name;
+  }
+  follow();
+  return entry ? finalPath : std::nullopt;
+}
+
 FakeFileSystem::Entry* FakeFileSystem::resolve(Entry* entry) {
   for (int hops = 0; entry && !entry->linkTarget.empty() && hops < 8; ++hops) entry = find(entry->linkTarget);
   return entry;
@@ -467,7 +490,7 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   data = entries.front();
   return Opened<DirectorySearch>{std::make_unique<Search>(
       *this, std::move(entries), FolderId{serialOf(folder), 0, folder->id},
-      failing(Op::FinalPath, folderPath) ? std::nullopt : pathOf(folder), failing(Op::FindNext, folderPath))};
+      failing(Op::FinalPath, folderPath) ? std::nullopt : finalPathOf(folderPath), failing(Op::FindNext, folderPath))};
 }
 
 std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
@@ -517,9 +540,7 @@ std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
 std::optional<WideString> FakeFileSystem::finalPath(WideView path) {
   ++finalPathQueries_;
   if (failing(Op::FinalPath, path)) return std::nullopt;
-  Entry* entry = resolve(find(path));
-  if (!entry) return std::nullopt;
-  return pathOf(entry);
+  return finalPathOf(path);
 }
 
 bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {

@@ -36,6 +36,9 @@ class FakeFileSystem final : public FileSystem {
     // A link: searching a folder link lists this folder (a full path); opening a link reaches it
     // only where the platform does not open links as themselves.
     WideString linkTarget;
+    // With a link target: a file system mounted here, which the system shows as the folder it is
+    // (its final path is its own path, as Wine shows a Linux mount point), not as its target.
+    bool mountPoint = false;
     std::string content;  // a file's bytes, for the files the program writes and reads
     std::vector<std::unique_ptr<Entry>> children;
     std::uint64_t id = 0;
@@ -195,6 +198,8 @@ class FakeFileSystem final : public FileSystem {
   Entry* parentOf(WideView path, WideString& name);
   // The path of `entry` through folders only, or nothing when it is in no volume.
   std::optional<WideString> pathOf(const Entry* entry) const;
+  // The final path of the entry at `path`: links resolved, mount points kept as they are.
+  std::optional<WideString> finalPathOf(WideView path);
   std::uint64_t serialOf(const Entry* entry) const;
 
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;

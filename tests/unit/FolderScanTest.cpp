@@ -1,6 +1,7 @@
 // The folder scan against the in-memory file system: the walk, the judgement, and the row texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -428,85 +429,122 @@ TEST_F(FolderScanTest, UnicodeFolderTextIsScannedExactly) {
   EXPECT_EQ(table.exactPath(0), W("C:\\\u65E5\u672C\\inside.txt"));
 }
 
-TEST_F(FolderScanTest, LinkBackToAnAncestorDoesNotRunAway) {
-  brokenFile("C:\\Data\\Sub\\x.txt");
-  auto& loop = fs.addLink(u"C:\\Data\\Sub\\Loop", u"C:\\Data");
-  loop.lastWrite = MakeFileTime(2099, 1, 1);
+// A link inside the scanned folder is an entry of its folder: judged and listed like any other,
+// never walked into, wherever it leads.
+TEST_F(FolderScanTest, LinksAreListedNeverFollowed) {
+  brokenFile("C:\\Data\\A\\a.txt");
+  brokenFile("C:\\Data\\Z\\z.txt");
+  brokenFile("C:\\Elsewhere\\e.txt");
+  fs.addVolume(u"D:\\");
+  brokenFile("D:\\shm\\d.txt");
+  const struct {
+    const char* link;
+    const char* target;
+  } kLinks[] = {
+      {"C:\\Data\\A\\Up", "C:\\Data"},     // to an ancestor
+      {"C:\\Data\\B", "C:\\Data\\A"},      // to a sibling read before it
+      {"C:\\Data\\M", "C:\\Data\\Z"},      // to a sibling read after it
+      {"C:\\Data\\Out", "C:\\Elsewhere"},  // to a folder outside the scanned one
+      {"C:\\Data\\Shm", "D:\\shm"},        // to another volume
+      {"C:\\Data\\Z\\Root", "D:\\"},       // to another volume's root
+  };
+  for (const auto& link : kLinks) fs.addLink(W(link.link), W(link.target)).lastWrite = MakeFileTime(2099, 1, 1);
 
   EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
-  // The link is judged like a folder; what it leads to is not read a second time.
-  EXPECT_EQ(listedNames(), (std::vector<std::string>{"Sub\\x.txt", "Sub\\Loop"}));
-  EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "Sub\\", "Sub\\Loop\\"}));
-  // Each folder read was asked who it is, once, through the handle it was read by. Final paths
-  // were asked of the link and of the folder its ID matched only.
+  EXPECT_EQ(listedNames(),
+            (std::vector<std::string>{"B", "M", "Out", "Shm", "A\\a.txt", "A\\Up", "Z\\z.txt", "Z\\Root"}));
+  for (const std::string& event : recorder.events) EXPECT_EQ(event.rfind("not read", 0), std::string::npos) << event;
+  // Each folder was asked where it is, once, through the handle it would be read by; only those
+  // read were asked who they are.
+  EXPECT_EQ(fs.finalPathQueries(), 3 + 6);
   EXPECT_EQ(fs.folderIdQueries(), 3);
-  EXPECT_EQ(fs.finalPathQueries(), 2);
 }
 
-TEST_F(FolderScanTest, LinkToASiblingIsReadOnce) {
+// Wine shows a link to a folder as a folder with its target's ID and no reparse mark: the final
+// path of the folder read, which is not its parent's with its name added, tells, and nothing
+// beyond the link is read. Without final paths, a link that closes a cycle still shows.
+TEST_F(FolderScanTest, LinksThatLookLikeFoldersAreNotRead) {
   brokenFile("C:\\Data\\A\\a.txt");
-  fs.addLink(u"C:\\Data\\B", u"C:\\Data\\A");
+  brokenFile("C:\\Elsewhere\\e.txt");
+  fs.addVolume(u"D:\\");
+  brokenFile("D:\\shm\\d.txt");
+  const struct {
+    const char* link;
+    const char* target;
+  } kLinks[] = {
+      {"C:\\Data\\A\\Up", "C:\\Data"},
+      {"C:\\Data\\B", "C:\\Data\\A"},
+      {"C:\\Data\\Out", "C:\\Elsewhere"},
+      {"C:\\Data\\Shm", "D:\\shm"},
+  };
+  for (const auto& link : kLinks) {
+    FakeFileSystem::Entry& entry = fs.addLink(W(link.link), W(link.target));
+    entry.attributes = attr::kDirectory;
+    entry.id = fs.find(W(link.target))->id;
+  }
+  const std::string notReached = " " + std::to_string(err::kLinkNotReached);
+
   scan("C:\\Data");
-  // B leads to A, which was read already: its entries are not listed twice.
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt"}));
+  EXPECT_EQ(std::count_if(recorder.events.begin(), recorder.events.end(),
+                          [&](const std::string& e) { return e.ends_with(notReached); }),
+            4);
+  EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "not read C:\\Data\\Shm\\" + notReached),
+            recorder.events.end());
+
+  // Without final paths only the IDs of the way tell: the link back up is not read again.
+  fs.failOn(FakeFileSystem::Op::FinalPath, u"", err::kAccessDenied);
+  recorder.events.clear();
+  scan("C:\\Data");
+  EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "not read C:\\Data\\A\\Up\\" + notReached),
+            recorder.events.end());
 }
 
-// Folder identities that collide or tell nothing: every folder is still read once, and a link
-// back up the tree still ends the walk.
+// Folder identities that collide or tell nothing, on a system that gives no final paths: every
+// folder is still read once, and a folder that leads back up the tree still ends the walk.
 class FolderIdentityTest : public FolderScanTest {
  protected:
-  // C:\Data with ordinary folders two deep, a link to a folder outside it and a link back to it.
+  // C:\Data with ordinary folders two deep, and a folder that is a link back to it, as Wine shows
+  // one.
   FolderIdentityTest() {
     brokenFile("C:\\Data\\A\\a.txt");
     brokenFile("C:\\Data\\A\\A1\\a1.txt");
     brokenFile("C:\\Data\\B\\b.txt");
-    fs.addLink(u"C:\\Data\\B\\Out", u"C:\\Elsewhere");
-    brokenFile("C:\\Elsewhere\\e.txt");
-    fs.addLink(u"C:\\Data\\B\\Up", u"C:\\Data");
+    fs.addLink(u"C:\\Data\\B\\Up", u"C:\\Data").attributes = attr::kDirectory;
+    fs.failOn(FakeFileSystem::Op::FinalPath, u"", err::kAccessDenied);
   }
   void setEveryId(std::uint64_t id) {
     fs.forEachEntry([&](FakeFileSystem::Entry& entry) { entry.id = id; });
   }
-  const std::vector<std::string> kEveryRow{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt", "B\\Out\\e.txt"};
+  const std::vector<std::string> kEveryRow{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt"};
 };
 
-TEST_F(FolderIdentityTest, IdsThatTellNothingNeverMatch) {
-  for (const std::uint64_t id : {std::uint64_t{0}, ~std::uint64_t{0}}) {
-    setEveryId(id);
-    EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed) << id;
-    EXPECT_EQ(listedNames(), kEveryRow) << id;
-    // The link back to the scanned folder is met once and not followed: its final path is that
-    // of a folder on its way.
-    EXPECT_EQ(recorder.folders().back(), "B\\Up\\") << id;
+TEST_F(FolderIdentityTest, TheTargetsIdOnTheWayEndsTheWalk) {
+  // Wine lists the link with its target's ID; a serial of 0 cannot tell volumes apart, so only a
+  // match on the way counts there, which is enough to end the walk.
+  fs.find(u"C:\\Data\\B\\Up")->id = fs.find(u"C:\\Data")->id;
+  for (const std::uint64_t serial : {std::uint64_t{1}, std::uint64_t{0}}) {
+    fs.setVolumeSerial(u"C:\\", serial);
     recorder.events.clear();
+    EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed) << serial;
+    EXPECT_EQ(listedNames(), kEveryRow) << serial;
+    EXPECT_EQ(recorder.events.back(), "not read C:\\Data\\B\\Up\\ " + std::to_string(err::kLinkNotReached)) << serial;
   }
 }
 
-TEST_F(FolderIdentityTest, EqualIdsMatchOnlyTheSameFolder) {
-  setEveryId(7);
+TEST_F(FolderIdentityTest, IdsThatTellNothingReadEveryFolder) {
+  // Nothing tells a link from a folder: what it leads to is read as the folder it looks like.
+  setEveryId(0);
+  fs.find(u"C:\\Data\\B\\Up")->linkTarget = u"C:\\Data\\A";
   EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
-  EXPECT_EQ(listedNames(), kEveryRow);
-  EXPECT_EQ(recorder.folders().back(), "B\\Up\\");
-}
-
-TEST_F(FolderIdentityTest, MatchesWithoutFinalPathsTrustTheIdOnlyWhereTheSerialTellsVolumesApart) {
-  // A link to a sibling read before it, on a system that cannot give final paths.
-  fs.addLink(u"C:\\Data\\C", u"C:\\Data\\A");
-  fs.failOn(FakeFileSystem::Op::FinalPath, u"", err::kAccessDenied);
-  scan("C:\\Data");
-  EXPECT_EQ(listedNames(), kEveryRow) << "the ID match counts";
-
-  fs.setVolumeSerial(u"C:\\", 0);
-  scan("C:\\Data");
-  EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt", "B\\Out\\e.txt",
-                                                     "C\\a.txt", "C\\A1\\a1.txt"}))
-      << "a serial of 0 cannot tell volumes apart: the link is read";
+  EXPECT_EQ(listedNames(),
+            (std::vector<std::string>{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt", "B\\Up\\a.txt", "B\\Up\\A1\\a1.txt"}));
 }
 
 TEST_F(FolderScanTest, VolumesWithTheSameSerialAndOverlappingIdsAreAllRead) {
   // Two file systems mounted below the scanned folder, as Wine shows them: serial 0 for both, and
-  // each numbers its root 1 and its first folder 2. Reached as ordinary folders (mount points)
-  // and through links.
+  // each numbers its root 1 and its first folder 2. Their final paths are their own: they are
+  // folders of the tree, whatever their marks; links to them are not.
   fs.addVolume(u"D:\\");
   fs.addVolume(u"E:\\");
   fs.setVolumeSerial(u"C:\\", 0);
@@ -520,23 +558,21 @@ TEST_F(FolderScanTest, VolumesWithTheSameSerialAndOverlappingIdsAreAllRead) {
   fs.find(u"E:\\y")->id = 2;
   for (const auto& [name, volume] : {std::pair{u"a", u"D:\\"}, std::pair{u"b", u"E:\\"}}) {
     FakeFileSystem::Entry& mount = fs.addLink(WideString(u"C:\\Mounts\\") + name, volume);
-    mount.attributes = attr::kDirectory;  // a mount point: no reparse point in Wine's listing
-    mount.id = 1;
+    mount.mountPoint = true;
+    mount.id = 0;  // Wine lists a mount point as a reparse point with the ID 0
     fs.addLink(WideString(u"C:\\Links\\") + name, volume).id = 1;
   }
+  EXPECT_EQ(scan("C:\\Mounts"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"b\\y\\old.txt"}));
+  EXPECT_EQ(scan("C:\\Links"), ScanOutcome::NoProblems);
 
-  for (const char* folder : {"C:\\Mounts", "C:\\Links"}) {
-    EXPECT_EQ(scan(folder), ScanOutcome::ProblemsListed) << folder;
-    EXPECT_EQ(listedNames(), (std::vector<std::string>{"b\\y\\old.txt"})) << folder;
-  }
-}
-
-TEST_F(FolderScanTest, AnOrdinaryFolderIsReadEvenWhenALinkLedThereFirst) {
-  // Only a link can close a cycle; a folder reached through its own parent is always read.
-  fs.addLink(u"C:\\Data\\A", u"C:\\Data\\Z");
-  brokenFile("C:\\Data\\Z\\z.txt");
-  scan("C:\\Data");
-  EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\z.txt", "Z\\z.txt"}));
+  // Without final paths nothing shows that a reparse point lies where it is listed: not read.
+  // Plain folders with IDs alike on a serial of 0 are all read.
+  fs.failOn(FakeFileSystem::Op::FinalPath, u"", err::kAccessDenied);
+  EXPECT_EQ(scan("C:\\Mounts"), ScanOutcome::NoProblems);
+  for (const char* name : {"C:\\Mounts\\a", "C:\\Mounts\\b"}) fs.find(W(name))->attributes = attr::kDirectory;
+  EXPECT_EQ(scan("C:\\Mounts"), ScanOutcome::ProblemsListed);
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"b\\y\\old.txt"}));
 }
 
 TEST_F(FolderScanTest, PumpsOnlyAfterTheIntervalHasPassed) {

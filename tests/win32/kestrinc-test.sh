@@ -53,16 +53,16 @@ status=$(run "$root" --frobnicate);               check "an unknown option" 2 "$
 status=$(run --help);                             check "--help" 0 "$status"
 grep -q "Usage: kestrinc FOLDER" "$out/stdout" || fail "--help prints no usage"
 
-# Folders on two file systems whose volume serials and folder IDs are the same, as mount points and
-# through links: both are read.
+# Folders on two file systems whose volume serials and folder IDs are the same, as mount points:
+# both are read. Links to them are entries of their folder, never followed: nothing is listed.
 if [ -f "$mounts/NOT-MOUNTED" ]; then
   echo "skip mounted file systems: $(cat "$mounts/NOT-MOUNTED")"
 else
-  for kind in mounts links; do
-    printf '%s\r\n' "$(head -n 1 "$expected/default.csv" | tr -d '\r')" \
-      "old.txt,b\\y\\,0  bytes,Invalid,Invalid,Invalid,A,,,$(winpath "$mounts/$kind")\\b\\y\\old.txt" > "$out/want"
-    status=$(run "$(winpath "$mounts/$kind")");   check "folders on two volumes alike, reached as $kind" 1 "$status" "$out/want" "$out/stdout"
-  done
+  printf '%s\r\n' "$(head -n 1 "$expected/default.csv" | tr -d '\r')" \
+    "old.txt,b\\y\\,0  bytes,Invalid,Invalid,Invalid,A,,,$(winpath "$mounts/mounts")\\b\\y\\old.txt" > "$out/want"
+  status=$(run "$(winpath "$mounts/mounts")");   check "folders on two volumes alike, reached as mount points" 1 "$status" "$out/want" "$out/stdout"
+  head -n 1 "$out/want" > "$out/header"
+  status=$(run "$(winpath "$mounts/links")");    check "links to folders on two volumes: not followed" 0 "$status" "$out/header" "$out/stdout"
 fi
 
 # The Path column names each entry exactly, in UTF-8, however long its path and whatever the code
