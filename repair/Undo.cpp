@@ -257,24 +257,23 @@ std::set<std::uint64_t> MovesBack(const std::vector<JournalChange>& changes) {
 UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress) {
   Undoer undoer(fs);
   const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
-  const std::size_t count = journal.changes.size();
-  // A failed change changed nothing; the rest were made or may have been.
-  undoer.outcome().total = static_cast<std::size_t>(
-      std::count_if(journal.changes.begin(), journal.changes.end(), [](const JournalChange& change) {
-        return change.kind != JournalChange::Kind::FolderTimes && change.result != JournalChange::Result::Failed;
-      }));
-  for (std::size_t index = count; index-- > 0;) {
+  // A failed change changed nothing; the rest were made or may have been. The progress counts the
+  // same changes as the total, so that "Undoing N of M" and the question before it agree.
+  const std::size_t total = UndoableChanges(journal);
+  undoer.outcome().total = total;
+  std::size_t looked = 0;
+  for (std::size_t index = journal.changes.size(); index-- > 0;) {
     if (progress.stopRequested()) {
       undoer.outcome().stopped = true;
       break;
     }
-    progress.entryDone(count - index, count);
     const JournalChange& change = journal.changes[index];
     if (change.kind == JournalChange::Kind::FolderTimes) {
       undoer.folderTimes(change);
       continue;
     }
     if (change.result == JournalChange::Result::Failed) continue;
+    progress.entryDone(++looked, total);
     if (movedBack.count(change.line)) {
       ++undoer.outcome().undone;
     } else if (change.kind == JournalChange::Kind::Times) {
@@ -284,6 +283,13 @@ UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress&
     }
   }
   return std::move(undoer.outcome());
+}
+
+std::size_t UndoableChanges(const Journal& journal) {
+  return static_cast<std::size_t>(
+      std::count_if(journal.changes.begin(), journal.changes.end(), [](const JournalChange& change) {
+        return change.kind != JournalChange::Kind::FolderTimes && change.result != JournalChange::Result::Failed;
+      }));
 }
 
 std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView path, CommandProgress& progress) {

@@ -54,6 +54,10 @@ inline constexpr const char* kTimeCannotBeSetBack = "an old time is 0 or all one
 // undone, and an undo of the same journal later takes back the rest.
 UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress = NoProgress());
 
+// The changes of `journal` that its undo takes back and counts (UndoOutcome::total): those
+// recorded as made or possibly made; a folder's own times are set back with its renames.
+std::size_t UndoableChanges(const Journal& journal);
+
 // Why a journal file was not undone at all: it could not be read (`error`), or it is not a whole
 // journal (`problem`). Nothing was changed.
 struct UndoRefusal {
