@@ -12,6 +12,8 @@ set(KESTRIN_LAYER_posix platform lib bindings/posix)
 set(KESTRIN_LAYER_ui platform lib bindings/win32 ui)
 set(KESTRIN_LAYER_shell platform lib bindings/win32 ui shell)
 set(KESTRIN_LAYER_app platform lib scan repair bindings/win32 ui shell app)
+# The console companion, on every system: the core and the bindings, no window.
+set(KESTRIN_LAYER_kestrinc platform lib scan repair bindings/win32 bindings/posix app/kestrinc)
 
 # A link at `link` to `target`, made anew when it leads elsewhere (a build folder kept from a
 # checkout in another place would otherwise compile that checkout's files).

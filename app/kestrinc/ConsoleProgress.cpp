@@ -1,64 +1,14 @@
 #include "app/kestrinc/ConsoleProgress.h"
 
-#include <atomic>
-
 #include "lib/CountText.h"
 
 namespace kestrinc {
 
 namespace {
 
-// Set from the console's own thread, read by the command between entries.
-std::atomic<bool> g_stopRequested{false};
-
-BOOL WINAPI OnBreak(DWORD type) {
-  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-  // The first press is ours; the second goes to the default handler, which ends the program.
-  return g_stopRequested.exchange(true) ? FALSE : TRUE;
-}
-
-// Often enough to see it move, rarely enough that writing it costs the command nothing.
-constexpr DWORD kLineIntervalMs = 250;
-
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 }  // namespace
-
-void InstallStopHandler() { SetConsoleCtrlHandler(OnBreak, TRUE); }
-
-bool StopRequested() { return g_stopRequested.load(std::memory_order_relaxed); }
-
-ProgressLine::ProgressLine() {
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (error && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) console_ = error;
-}
-
-void ProgressLine::show(const std::wstring& text, bool force) {
-  if (!console_) return;
-  const DWORD now = GetTickCount();
-  if (anyShown_ && !force && now - lastShown_ < kLineIntervalMs) return;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  std::size_t width = 80;
-  // A console too narrow for "..." and a character keeps the default: the line wraps there, but
-  // the shortening below cannot run past the text's start.
-  if (GetConsoleScreenBufferInfo(console_, &info) && info.dwSize.X > 4) width = static_cast<std::size_t>(info.dwSize.X);
-  // One character short of the width: a full line would move the cursor to the next one.
-  std::wstring line = text;
-  if (line.size() > width - 1) line = L"..." + line.substr(line.size() - (width - 4));
-  line.resize(width - 1, L' ');
-  line = L"\r" + line + L"\r";
-  DWORD written = 0;
-  WriteConsoleW(console_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  lastShown_ = now;
-  shown_ = anyShown_ = true;
-}
-
-void ProgressLine::clear() {
-  if (!console_ || !shown_) return;
-  show(L"", true);
-  shown_ = false;
-}
 
 bool ConsoleCommandProgress::stopRequested() {
   if (StopRequested()) stopped_ = true;

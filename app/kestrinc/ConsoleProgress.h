@@ -2,28 +2,29 @@
 // stops after its current entry, and the program prints what it has.
 #pragma once
 
-#include <windows.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "lib/CommandProgress.h"
 
 namespace kestrinc {
 
-// Ctrl+C and Ctrl+Break from now on ask the running command to stop; a second press ends the
-// program at once, as the console does by default, for a command stuck in one entry.
+// Ctrl+C and Ctrl+Break (SIGINT on POSIX) from now on ask the running command to stop; a second
+// press ends the program at once, as the console does by default, for a command stuck in one entry.
 void InstallStopHandler();
 bool StopRequested();
 
 // One line of progress on standard error, rewritten in place, only when standard error is a
-// console: redirected, the program writes exactly what it wrote before.
+// console (a terminal on POSIX): redirected, the program writes exactly what it wrote before.
+// ProgressWin32.cpp and ProgressPosix.cpp each define it for their system.
 class ProgressLine {
  public:
   ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
-  ~ProgressLine() { clear(); }
+  ~ProgressLine();
 
   // Shows `text` unless a line was shown less than a moment ago; `force` shows it anyway.
   void show(const std::wstring& text, bool force = false);
@@ -31,8 +32,9 @@ class ProgressLine {
   void clear();
 
  private:
-  HANDLE console_ = nullptr;  // null when standard error is no console
-  DWORD lastShown_ = 0;
+  struct Console;                     // the system's handle of the console
+  std::unique_ptr<Console> console_;  // null when standard error is no console
+  std::uint32_t lastShown_ = 0;
   bool shown_ = false;
   bool anyShown_ = false;
 };

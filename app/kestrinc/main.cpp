@@ -1,8 +1,4 @@
 // kestrinc: the scan of the window, for scripts and headless use. Prints the result rows as CSV.
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <exception>
@@ -13,8 +9,7 @@
 #include <vector>
 
 #include "app/kestrinc/ConsoleProgress.h"
-#include "bindings/win32/Win32FileSystem.h"
-#include "bindings/win32/Win32SystemMessages.h"
+#include "app/kestrinc/ConsoleSystem.h"
 #include "lib/CountText.h"
 #include "lib/Csv.h"
 #include "lib/ExtendedPath.h"
@@ -32,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrinc FOLDER [--fix [--dry-run | --journal FILE]] [--no-subfolders] [--unicode]\r\n"
-    "                [--no-last-access]\r\n"
+    "                [--no-last-access] [--code-page N]\r\n"
     "       kestrinc --undo FILE\r\n"
     "\r\n"
     "Scans FOLDER (a drive path such as C:\\Photos or a share path such as \\\\server\\share\\dir)\r\n"
@@ -53,6 +48,8 @@ constexpr const char* kUsage =
     "  --unicode         list names with characters that the ANSI code page cannot show (and,\r\n"
     "                    with --fix, move them to their short names)\r\n"
     "  --no-last-access  do not let the last-access date list an entry by itself\r\n"
+    "  --code-page N     judge names against the Windows code page N (1252, 1250, 932, ...) in\r\n"
+    "                    place of the system's ANSI code page (Windows-1252 on Linux and macOS)\r\n"
     "  --help            show this text\r\n"
     "\r\n"
     "Names that other Windows programs cannot open are listed too, whatever the options: a name\r\n"
@@ -99,9 +96,9 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
   UnreadFolderReport(kestrin::FileSystem& fs, kestrinc::ProgressLine& line) : fs_(fs), line_(line) {}
 
   void folderNotRead(const kestrin::WideString& path, std::uint32_t error) override {
-    const std::string reason = kestrin::FailureText(error, messages_);
+    const std::string reason = kestrin::FailureText(error, *messages_);
     line_.clear();
-    Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + kestrin::ToUtf8(fs_.fromAnsi(reason)) + "\r\n");
+    Write(stderr, "Could not read " + kestrinc::UserPath(path) + ": " + kestrin::ToUtf8(fs_.fromAnsi(reason)) + "\r\n");
     ++count_;
   }
   void scanStarted(const kestrin::WideString& root) override { root_ = root; }
@@ -121,22 +118,21 @@ class UnreadFolderReport final : public kestrin::ScanObserver {
   void showLine() {
     const std::string count = kestrin::CountText(rows_);
     const kestrin::WideString path = root_ + folder_;
-    line_.show(L"Scanning, " + std::wstring(count.begin(), count.end()) + L" listed: " +
-               std::wstring(reinterpret_cast<const wchar_t*>(path.data()), path.size()));
+    line_.show(L"Scanning, " + std::wstring(count.begin(), count.end()) + L" listed: " + kestrinc::ShownPath(path));
   }
 
   std::size_t count_ = 0;
   kestrin::FileSystem& fs_;
   kestrinc::ProgressLine& line_;
-  kestrin::Win32SystemMessages messages_;
+  std::unique_ptr<kestrin::SystemMessages> messages_ = kestrinc::MakeSystemMessages();
   kestrin::WideString root_;
   kestrin::WideString folder_;
   std::size_t rows_ = 0;
 };
 
 std::string ErrorUtf8(kestrin::FileSystem& fs, std::uint32_t error) {
-  kestrin::Win32SystemMessages messages;
-  return kestrin::ToUtf8(fs.fromAnsi(kestrin::FailureText(error, messages)));
+  const auto messages = kestrinc::MakeSystemMessages();
+  return kestrin::ToUtf8(fs.fromAnsi(kestrin::FailureText(error, *messages)));
 }
 
 // Where the fix's journal goes: FILE of --journal (never one that is there), else a new file of
@@ -148,7 +144,8 @@ std::optional<kestrin::WideString> JournalPath(kestrin::FileSystem& fs, const st
     if (!path) {
       Write(stderr, "kestrinc: the journal's name is not a usable path\r\n");
     } else if (fs.findEntry(*path)) {
-      Write(stderr, "kestrinc: " + kestrin::ToUtf8(*path) + " is there already: a journal is never written over\r\n");
+      Write(stderr,
+            "kestrinc: " + kestrinc::UserPath(*path) + " is there already: a journal is never written over\r\n");
       return std::nullopt;
     }
     return path;
@@ -157,6 +154,21 @@ std::optional<kestrin::WideString> JournalPath(kestrin::FileSystem& fs, const st
   auto path = kestrin::DefaultJournalPath(fs, started, error);
   if (!path) Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, error) + "\r\n");
   return path;
+}
+
+// One row's fields of the report, its path as the user reads paths on this system.
+std::vector<std::string> RowFields(const kestrin::ResultTable& table, std::size_t row, kestrin::FileSystem& fs) {
+  const auto report = kestrin::ReportFields(table, row, fs);
+  std::vector<std::string> fields(report.begin(), report.end());
+  fields.back() = kestrinc::UserPath(table.exactPath(row));
+  return fields;
+}
+
+std::string ReportWithPaths(const kestrin::ResultTable& table, kestrin::FileSystem& fs) {
+  const auto titles = kestrin::ReportTitles();
+  std::string out = kestrin::CsvRecord(std::vector<std::string>(titles.begin(), titles.end()));
+  for (std::size_t row = 0; row < table.size(); ++row) out += kestrin::CsvRecord(RowFields(table, row, fs));
+  return out;
 }
 
 // The report with the dry run's two columns after Path.
@@ -168,10 +180,10 @@ std::string DryRunCsv(const kestrin::ResultTable& table, kestrin::FileSystem& fs
   fields.push_back("New Name");
   std::string out = kestrin::CsvRecord(fields);
   for (std::size_t row = 0; row < table.size(); ++row) {
-    const auto report = kestrin::ReportFields(table, row, fs);
+    const auto report = RowFields(table, row, fs);
     std::copy(report.begin(), report.end(), fields.begin());
     fields[kestrin::kReportFieldCount] = plans[row].action;
-    fields[kestrin::kReportFieldCount + 1] = kestrin::ToUtf8(plans[row].newName);
+    fields[kestrin::kReportFieldCount + 1] = kestrinc::UserName(plans[row].newName);
     out += kestrin::CsvRecord(fields);
   }
   return out;
@@ -186,17 +198,17 @@ int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::Pro
   line.clear();
   if (const auto* refused = std::get_if<kestrin::UndoRefusal>(&result)) {
     if (refused->error) {
-      Write(stderr, "Could not read " + kestrin::ToUtf8(path) + ": " + ErrorUtf8(fs, *refused->error) + "\r\n");
+      Write(stderr, "Could not read " + kestrinc::UserPath(path) + ": " + ErrorUtf8(fs, *refused->error) + "\r\n");
     } else {
-      Write(stderr, "Not undone: " + kestrin::ToUtf8(path) + ", line " + std::to_string(refused->problem.line) + ": " +
-                        refused->problem.reason + "\r\n");
+      Write(stderr, "Not undone: " + kestrinc::UserPath(path) + ", line " + std::to_string(refused->problem.line) +
+                        ": " + refused->problem.reason + "\r\n");
     }
     return 2;
   }
   const auto& outcome = std::get<kestrin::UndoOutcome>(result);
   std::string out = kestrin::CsvRecord({"Path", "Change", "Reason"});
   for (const kestrin::UndoFailure& failure : outcome.failures) {
-    out += kestrin::CsvRecord({kestrin::ToUtf8(kestrin::PlainPath(failure.path)), failure.change,
+    out += kestrin::CsvRecord({kestrinc::UserPath(kestrin::PlainPath(failure.path)), failure.change,
                                failure.error ? ErrorUtf8(fs, *failure.error) : failure.reason});
   }
   Write(stdout, out);
@@ -211,14 +223,14 @@ int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::Pro
 }  // namespace
 
 static int Run(int argc, wchar_t** argv) {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  kestrinc::PrepareOutput();
 
   kestrin::ScanOptions options;
   bool fix = false;
   bool dryRun = false;
   std::optional<kestrin::WideString> journalFile;
   std::optional<kestrin::WideString> undoFile;
+  std::optional<std::uint32_t> codePage;
   std::vector<std::wstring> folders;
   const auto usageError = [] {
     Write(stderr, std::string(kUsage));
@@ -237,8 +249,14 @@ static int Run(int argc, wchar_t** argv) {
     } else if (arg == L"--journal" || arg == L"--undo") {
       if (i + 1 >= argc) return usageError();
       const std::wstring value = argv[++i];
-      (arg == L"--journal" ? journalFile : undoFile) =
-          kestrin::WideString(reinterpret_cast<const char16_t*>(value.c_str()), value.size());
+      (arg == L"--journal" ? journalFile : undoFile) = kestrinc::PathArgument(value);
+    } else if (arg == L"--code-page") {
+      if (i + 1 >= argc) return usageError();
+      const std::wstring value = argv[++i];
+      if (value.empty() || value.size() > 5 || value.find_first_not_of(L"0123456789") != std::wstring::npos) {
+        return usageError();
+      }
+      codePage = static_cast<std::uint32_t>(std::stoul(value));
     } else if (arg == L"--no-subfolders") {
       options.searchSubfolders = false;
     } else if (arg == L"--unicode") {
@@ -254,7 +272,12 @@ static int Run(int argc, wchar_t** argv) {
   }
   kestrinc::InstallStopHandler();
   kestrinc::ProgressLine line;
-  kestrin::Win32FileSystem fs;
+  const std::unique_ptr<kestrin::FileSystem> system = kestrinc::MakeFileSystem(codePage);
+  if (!system) {
+    Write(stderr, "kestrinc: code page " + std::to_string(codePage.value_or(0)) + " is not known here\r\n");
+    return 2;
+  }
+  kestrin::FileSystem& fs = *system;
   if (undoFile) {
     if (!folders.empty() || fix || dryRun || journalFile) return usageError();
     return Undo(fs, *undoFile, line);
@@ -263,7 +286,7 @@ static int Run(int argc, wchar_t** argv) {
 
   kestrin::ResultTable table;
   UnreadFolderReport report(fs, line);
-  const kestrin::WideString folder(reinterpret_cast<const char16_t*>(folders.front().c_str()));
+  const kestrin::WideString folder = kestrinc::PathArgument(folders.front());
   const auto outcome = kestrin::ScanFolder(fs, folder, options, table, report);
   line.clear();
   if (outcome == kestrin::ScanOutcome::InvalidFolder) {
@@ -293,9 +316,9 @@ static int Run(int argc, wchar_t** argv) {
     // Every row, as the window fixes them all selected.
     std::vector<std::size_t> all(table.size());
     std::iota(all.begin(), all.end(), std::size_t{0});
-    kestrin::Win32SystemMessages messages;
+    const auto messages = kestrinc::MakeSystemMessages();
     const kestrin::FixRun run =
-        kestrin::RunFix(fs, messages, journal, table, all,
+        kestrin::RunFix(fs, *messages, journal, table, all,
                         kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, fixProgress);
     line.clear();
     if (!run.volumeAnswered) {
@@ -316,7 +339,7 @@ static int Run(int argc, wchar_t** argv) {
     Write(stdout, DryRunCsv(table, fs, plans));
     fix = false;
   } else {
-    Write(stdout, kestrin::ReportCsv(table, fs));
+    Write(stdout, ReportWithPaths(table, fs));
   }
   // A partial read is never a clean result: a script testing the status must not take the tree
   // for clean when folders of it went unread.
@@ -345,7 +368,7 @@ static int Run(int argc, wchar_t** argv) {
 
 // Whatever escapes the run (memory exhausted, an exception of the library) ends it with the status
 // of a run that could not be done and a line that says why, instead of in std::terminate.
-int wmain(int argc, wchar_t** argv) {
+int kestrinc::Main(int argc, wchar_t** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& error) {

@@ -19,7 +19,6 @@ struct Pair {
 constexpr Pair kPairs[] = {
     {ENOENT, err::kFileNotFound},  {EACCES, err::kAccessDenied}, {EPERM, err::kAccessDenied},
     {EEXIST, err::kAlreadyExists}, {EFBIG, err::kFileTooLarge},  {ENOSYS, err::kCallNotImplemented},
-    {EILSEQ, err::kInvalidName},
 };
 
 std::string StrError(int error) {
@@ -47,6 +46,9 @@ std::uint32_t PosixSystemMessages::formatMessage(std::uint32_t messageId,
   std::string text;
   if (messageId == kBirthTimeNotSettable) {
     text = "The creation time cannot be set on this system";
+  } else if (messageId == err::kInvalidName) {
+    // A name the core made, or a separator in a name, that no POSIX name can hold.
+    text = "The name cannot be given to an entry on this system";
   } else if (messageId == err::kPathNotFound) {
     text = StrError(ENOENT);
   } else if (messageId == err::kFileExists) {

@@ -525,7 +525,18 @@ std::optional<WideString> PosixFileSystem::localAppDataFolder() {
   return PathFromBytes(folder);
 }
 
-AnsiString PosixFileSystem::toAnsi(WideView text) { return ToCodePage(text, codePage_); }
+AnsiString PosixFileSystem::toAnsi(WideView text) {
+  AnsiString ansi = ToCodePage(text, codePage_);
+  // A "/" of the core is a backslash in a POSIX name (PosixNames.h): shown as the name holds it.
+  // Both bytes are judged alike by every character rule, and no path of the core holds a "/".
+  // Where a code page of several bytes a character makes the forms unlike, the "/" stays.
+  if (ansi.size() == text.size()) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'/') ansi[i] = '\\';
+    }
+  }
+  return ansi;
+}
 
 WideString PosixFileSystem::fromAnsi(AnsiView text) { return FromCodePage(text, codePage_); }
 
