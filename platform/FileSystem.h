@@ -163,10 +163,15 @@ class DirectorySearch {
 };
 
 // What an open entry is: its file ID on its volume (0 where the volume keeps none) and its
-// attributes, both read through the handle.
+// attributes, both read through the handle. A freed ID is given to the next new entry on some
+// volumes (Linux's, through Wine): the size and the creation and last-write times, read with them,
+// tell a new entry from the one that had the ID.
 struct EntryIdentity {
   std::uint64_t fileId = 0;
   std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+  FileTime creation;
+  FileTime lastWrite;
 };
 
 // What a command opens an entry for; each asks only the access its calls need.
@@ -196,7 +201,9 @@ class OpenedEntry {
   virtual CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) = 0;
   virtual CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) = 0;
   // Gives the entry the full path `newPath` (extended-length form, same volume), never replacing
-  // an entry that is already there.
+  // an entry that is already there. Once moved, identity() tells the entry's file ID as the handle
+  // reads it again: a FAT volume's ID is the place of the entry's record in its folder, which a
+  // longer name can move.
   virtual CallResult renameTo(WideView newPath) = 0;
   // Marks the entry to be deleted when it is closed.
   virtual CallResult markForDeletion() = 0;

@@ -65,10 +65,10 @@ RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener,
     times.openError = file.error;
     return times;
   }
-  const std::uint64_t fileId = file->identity().fileId;
+  const EntryIdentity identity = file->identity();
   times.prepared = PrepareTimestamps(services.fs, std::move(file), options.checkLastAccess);
   if (times.prepared.rebuilt && services.recorder) {
-    times.change = services.recorder->intendTimes(ExtendedLengthPath(table.exactPath(index)), fileId,
+    times.change = services.recorder->intendTimes(ExtendedLengthPath(table.exactPath(index)), identity,
                                                   times.prepared.read, *times.prepared.rebuilt);
   }
   return times;
@@ -187,9 +187,13 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
   }
   batch.clear();
   folderTimes.done();
-  // The last results reach the disk too; a failure here loses only the knowledge that the changes
-  // announced were made, which the undo finds out from the disk.
-  if (services.recorder) (void)services.recorder->commit();
+  // The last results reach the disk too, and the end line that tells the journal whole; a failure
+  // here loses only the knowledge that the changes announced were made, which the undo finds out
+  // from the disk, and the end line, whose want the undo reports.
+  if (services.recorder) {
+    services.recorder->ended(stopped);
+    (void)services.recorder->commit();
+  }
   table.removeRows(fixed);
   return fixed;
 }

@@ -28,19 +28,25 @@ class FixRecorder {
   FixRecorder& operator=(const FixRecorder&) = delete;
   virtual ~FixRecorder() = default;
 
-  // The times of the entry at `path` (exact, extended-length form), whose file ID is `fileId` (0
-  // where the volume keeps none), are about to go from `before` to `after`.
-  virtual ChangeId intendTimes(WideView path, std::uint64_t fileId, const StampTriple& before,
+  // The times of the entry at `path` (exact, extended-length form), which shows `entry` through
+  // the handle the change is made through (its file ID 0 where the volume keeps none), are about to
+  // go from `before` to `after`.
+  virtual ChangeId intendTimes(WideView path, const EntryIdentity& entry, const StampTriple& before,
                                const StampTriple& after) = 0;
-  // The entry `oldName` of `folder` (exact, extended-length form, ending in a backslash), whose
-  // file ID is `fileId`, is about to be moved to `newName` in the same folder.
+  // The entry `oldName` of `folder` (exact, extended-length form, ending in a backslash), which
+  // shows `entry` through its handle, is about to be moved to `newName` in the same folder.
   virtual ChangeId intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,
-                                std::uint64_t fileId) = 0;
+                                const EntryIdentity& entry) = 0;
   // The own times of `folder` (as in intendRename) before the fix's first rename in it, told
   // before that rename's intent, so that an undo can set them back even after a kill.
   virtual void folderTimes(WideView folder, const StampTriple& times) = 0;
   // What came of the change `change`.
   virtual void result(ChangeId change, CallResult outcome) = 0;
+  // The rename `change` was made, and the entry's file ID is `fileIdAfter` after it (FAT volumes
+  // give an entry a new one when its name grows).
+  virtual void renamed(ChangeId change, std::uint64_t fileIdAfter) = 0;
+  // The fix ends, by itself or because it was asked to stop: nothing more is recorded.
+  virtual void ended(bool stopped) = 0;
   // Hands every record so far to the system and flushes it. A change may be made only once the
   // commit after its intent succeeded: on a failure nothing more may be changed.
   virtual CallResult commit() = 0;
@@ -53,13 +59,17 @@ inline CallResult RecordedRename(FixRecorder* recorder, OpenedEntry& entry, Rena
                                  WideView oldName, WideView newName) {
   const auto move = [&] { return entry.renameTo(WideString(folder) + WideString(newName)); };
   if (!recorder) return move();
-  const FixRecorder::ChangeId change = recorder->intendRename(step, folder, oldName, newName, entry.identity().fileId);
+  const FixRecorder::ChangeId change = recorder->intendRename(step, folder, oldName, newName, entry.identity());
   if (const CallResult committed = recorder->commit(); !committed) {
     recorder->result(change, committed);
     return committed;
   }
   const CallResult moved = move();
-  recorder->result(change, moved);
+  if (moved) {
+    recorder->renamed(change, entry.identity().fileId);
+  } else {
+    recorder->result(change, moved);
+  }
   return moved;
 }
 

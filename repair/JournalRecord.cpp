@@ -3,7 +3,7 @@
 #include <array>
 
 #include "lib/CharacterUnits.h"
-#include "lib/Csv.h"
+#include "lib/Utf8.h"
 
 namespace kestrin {
 
@@ -30,6 +30,20 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+const RecordSchema& SchemaOf(RecordKind kind) {
+  for (const RecordSchema& schema : kRecordSchemas) {
+    if (schema.kind == kind) return schema;
+  }
+  return kRecordSchemas[0];
+}
+
+const RecordSchema* SchemaNamed(std::string_view text) {
+  for (const RecordSchema& schema : kRecordSchemas) {
+    if (schema.text == text) return &schema;
+  }
+  return nullptr;
+}
 
 std::string_view RenameStepText(RenameStep step) {
   switch (step) {

@@ -8,18 +8,29 @@
 // CR, LF among them) and 0x7F written as "%XX", and an unpaired surrogate as "%uXXXX". Times are
 // raw FILETIME values in decimal, in the order creation, last access, last write.
 //
-//   1  kestrin-journal  1  STARTED  ROOT          the first line: version 1, the local time the
-//                                                 fix began (YYYY-MM-DD hh:mm:ss), the folder
-//   N  times  PATH  ID  C A W  C A W              the entry's times from the first three to the last
-//   N  rename  STEP  FOLDER  OLD  NEW  ID         the entry OLD of FOLDER to NEW in the same folder
-//   N  folder-times  FOLDER  C A W                the folder's own times before the fix's first
-//                                                 rename in it
-//   N  done  M                                    the change of line M was made
-//   N  failed  M  ERROR                           the change of line M failed with that error code
+//   1  kestrin-journal  2  STARTED  ROOT            the first line: the version, the local time
+//                                                   the fix began (YYYY-MM-DD hh:mm:ss), the folder
+//   N  times  PATH  ID  SIZE  C A W  C A W          the entry's times from the first three to the
+//                                                   last
+//   N  rename  STEP  FOLDER  OLD  NEW  ID  SIZE  C W  the entry OLD of FOLDER to NEW in the same
+//                                                   folder; C and W its creation and last write
+//   N  folder-times  FOLDER  C A W                  the folder's own times before the fix's first
+//                                                   rename in it
+//   N  done  M                                      the change of line M (times) was made
+//   N  renamed  M  ID                               the rename of line M was made, and the entry's
+//                                                   file ID is ID after it
+//   N  failed  M  ERROR                             the change of line M failed with that code
+//   N  end  finished|stopped                        the fix ended (its last line)
 //
-// ID is the entry's file ID on its volume in decimal (0 where the volume keeps none): the undo acts
-// only on the entry that has it. The times, rename and folder-times lines are written and flushed
-// before the change they announce; a change with no result line may or may not have been made.
+// ID is the entry's file ID on its volume in decimal (0 where the volume keeps none), SIZE its size
+// in bytes, both read through the handle the change is made through, with C and W: the undo acts
+// only on the entry that still shows them, as a new entry given a freed ID does not. The times,
+// rename and folder-times lines are written and flushed before the change they announce; a change
+// with no result line may or may not have been made. A journal without its end line was cut short:
+// the fix was killed, or the file was.
+//
+// Version 1 (still read) has no SIZE, C or W in its records, no renamed line (a rename's result is
+// a done line) and no end line.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +46,33 @@
 namespace kestrin {
 
 inline constexpr std::string_view kJournalMagic = "kestrin-journal";
-inline constexpr std::string_view kJournalVersion = "1";
+inline constexpr unsigned kJournalVersion = 2;
+
+// The kinds of line, each with its KIND text and its number of fields (from KIND to the last before
+// the checksum) in each version: the writer and the reader both take them from here.
+enum class RecordKind : std::uint8_t { Header, Times, Rename, FolderTimes, Done, Renamed, Failed, End };
+
+struct RecordSchema {
+  RecordKind kind;
+  std::string_view text;
+  std::size_t fieldsInVersion1;  // 0: no such line in version 1
+  std::size_t fieldsInVersion2;
+  std::size_t fields(unsigned version) const { return version == 1 ? fieldsInVersion1 : fieldsInVersion2; }
+};
+
+inline constexpr RecordSchema kRecordSchemas[] = {
+    {RecordKind::Header, kJournalMagic, 4, 4}, {RecordKind::Times, "times", 9, 10},
+    {RecordKind::Rename, "rename", 6, 9},      {RecordKind::FolderTimes, "folder-times", 5, 5},
+    {RecordKind::Done, "done", 2, 2},          {RecordKind::Renamed, "renamed", 0, 3},
+    {RecordKind::Failed, "failed", 3, 3},      {RecordKind::End, "end", 0, 2},
+};
+
+const RecordSchema& SchemaOf(RecordKind kind);
+// The schema whose KIND text is `text`, or null.
+const RecordSchema* SchemaNamed(std::string_view text);
+
+inline constexpr std::string_view kEndFinished = "finished";
+inline constexpr std::string_view kEndStopped = "stopped";
 
 // The texts of the rename steps in a journal.
 std::string_view RenameStepText(RenameStep step);
@@ -65,15 +102,26 @@ struct JournalChange {
   std::uint64_t fileId = 0;  // Times and Rename: the entry's, 0 where the volume keeps none
   StampTriple before;        // Times and FolderTimes
   StampTriple after;         // Times
+  // Version 2, Times and Rename: what else the entry showed when the change was announced (for
+  // Times, the creation and last write are those of `before`). Nothing in a version 1 journal.
+  std::optional<std::uint64_t> size;
+  std::optional<FileTime> creation;   // Rename
+  std::optional<FileTime> lastWrite;  // Rename
   Result result = Result::Unknown;
-  std::uint32_t error = 0;  // of a failed change
+  std::uint32_t error = 0;                   // of a failed change
+  std::optional<std::uint64_t> fileIdAfter;  // version 2, a rename made: the entry's file ID after it
 };
 
 struct Journal {
+  unsigned version = kJournalVersion;
   std::string started;
-  WideString root;
+  WideString root;                     // the folder the fix was of, ending in a backslash
   std::vector<JournalChange> changes;  // in the order of their lines
   bool tornEnd = false;                // the last line was cut short and is left out
+  // How the fix ended, from its end line: nothing when the journal has none (version 1, or a fix
+  // killed, or a file cut short).
+  enum class End : std::uint8_t { Finished, Stopped };
+  std::optional<End> end;
 };
 
 // Why a file is not taken as a journal: the line (from 1) and what is wrong with it.

@@ -36,46 +36,55 @@ WideString Numbered(const WideString& path, unsigned n) {
 
 JournalWriter::JournalWriter(FileSystem& fs, WideString path, WideView root, const SystemTime& started, bool numbered)
     : fs_(fs), path_(std::move(path)), numbered_(numbered) {
-  add({std::string(kJournalMagic), std::string(kJournalVersion), TimeText(started), JournalField(root)});
+  add(RecordKind::Header, {std::to_string(kJournalVersion), TimeText(started), JournalField(root)});
 }
 
-FixRecorder::ChangeId JournalWriter::add(std::vector<std::string> fields) {
+FixRecorder::ChangeId JournalWriter::add(RecordKind kind, std::vector<std::string> fields) {
+  const RecordSchema& schema = SchemaOf(kind);
+  fields.insert(fields.begin(), std::string(schema.text));
   const ChangeId line = nextLine_++;
   pending_ += JournalLine(line, fields);
   return line;
 }
 
-FixRecorder::ChangeId JournalWriter::intendTimes(WideView path, std::uint64_t fileId, const StampTriple& before,
+FixRecorder::ChangeId JournalWriter::intendTimes(WideView path, const EntryIdentity& entry, const StampTriple& before,
                                                  const StampTriple& after) {
-  std::vector<std::string> fields{"times", JournalField(path), std::to_string(fileId)};
+  std::vector<std::string> fields{JournalField(path), std::to_string(entry.fileId), std::to_string(entry.size)};
   AddTriple(fields, before);
   AddTriple(fields, after);
   ++changes_;
   intentPending_ = true;
-  return add(std::move(fields));
+  return add(RecordKind::Times, std::move(fields));
 }
 
 FixRecorder::ChangeId JournalWriter::intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,
-                                                  std::uint64_t fileId) {
+                                                  const EntryIdentity& entry) {
   ++changes_;
   intentPending_ = true;
-  return add({"rename", std::string(RenameStepText(step)), JournalField(folder), JournalField(oldName),
-              JournalField(newName), std::to_string(fileId)});
+  return add(RecordKind::Rename, {std::string(RenameStepText(step)), JournalField(folder), JournalField(oldName),
+                                  JournalField(newName), std::to_string(entry.fileId), std::to_string(entry.size),
+                                  std::to_string(entry.creation.value), std::to_string(entry.lastWrite.value)});
 }
 
 void JournalWriter::folderTimes(WideView folder, const StampTriple& times) {
-  std::vector<std::string> fields{"folder-times", JournalField(folder)};
+  std::vector<std::string> fields{JournalField(folder)};
   AddTriple(fields, times);
-  add(std::move(fields));
+  add(RecordKind::FolderTimes, std::move(fields));
 }
 
 void JournalWriter::result(ChangeId change, CallResult outcome) {
   if (outcome) {
-    add({"done", std::to_string(change)});
+    add(RecordKind::Done, {std::to_string(change)});
   } else {
-    add({"failed", std::to_string(change), std::to_string(outcome.error())});
+    add(RecordKind::Failed, {std::to_string(change), std::to_string(outcome.error())});
   }
 }
+
+void JournalWriter::renamed(ChangeId change, std::uint64_t fileIdAfter) {
+  add(RecordKind::Renamed, {std::to_string(change), std::to_string(fileIdAfter)});
+}
+
+void JournalWriter::ended(bool stopped) { add(RecordKind::End, {std::string(stopped ? kEndStopped : kEndFinished)}); }
 
 CallResult JournalWriter::create() {
   for (unsigned n = 1;; ++n) {

@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "repair/FixRecorder.h"
+#include "repair/JournalRecord.h"
 
 namespace kestrin {
 
@@ -20,12 +21,15 @@ class JournalWriter final : public FixRecorder {
   // followed by " (2)", " (3)" and so on before its extension.
   JournalWriter(FileSystem& fs, WideString path, WideView root, const SystemTime& started, bool numbered = false);
 
-  ChangeId intendTimes(WideView path, std::uint64_t fileId, const StampTriple& before,
+  ChangeId intendTimes(WideView path, const EntryIdentity& entry, const StampTriple& before,
                        const StampTriple& after) override;
   ChangeId intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,
-                        std::uint64_t fileId) override;
+                        const EntryIdentity& entry) override;
   void folderTimes(WideView folder, const StampTriple& times) override;
   void result(ChangeId change, CallResult outcome) override;
+  void renamed(ChangeId change, std::uint64_t fileIdAfter) override;
+  // The end line goes out with the next commit, where there is a journal to end.
+  void ended(bool stopped) override;
   // Once a write or a flush has failed, every later commit fails with its code: what reached the
   // file after it is unknown, and nothing more may be changed on the strength of it.
   CallResult commit() override;
@@ -39,7 +43,7 @@ class JournalWriter final : public FixRecorder {
   std::optional<std::uint32_t> notStarted() const { return file_ ? std::nullopt : brokenBy_; }
 
  private:
-  ChangeId add(std::vector<std::string> fields);
+  ChangeId add(RecordKind kind, std::vector<std::string> fields);
   CallResult create();
 
   FileSystem& fs_;

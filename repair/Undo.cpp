@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "lib/Csv.h"
+#include "lib/Utf8.h"
 #include "repair/JournalReader.h"
 
 namespace kestrin {

@@ -198,6 +198,8 @@ class HandleSearch final : public DirectorySearch {
   const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;
 };
 
+CallResult ReadIdentity(HANDLE handle, EntryIdentity& identity);
+
 class Win32OpenedEntry final : public OpenedEntry {
  public:
   Win32OpenedEntry(FileHandle handle, EntryIdentity identity, WideString openedBy)
@@ -234,7 +236,12 @@ class Win32OpenedEntry final : public OpenedEntry {
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
-    return Checked(SetFileInformationByHandle(handle_.get(), FileRenameInfo, info, static_cast<DWORD>(bytes)));
+    const CallResult moved =
+        Checked(SetFileInformationByHandle(handle_.get(), FileRenameInfo, info, static_cast<DWORD>(bytes)));
+    // The ID as the volume keeps it after the move; where it cannot be read, the one from before.
+    EntryIdentity now;
+    if (moved && ReadIdentity(handle_.get(), now)) identity_.fileId = now.fileId;
+    return moved;
   }
 
   CallResult markForDeletion() override {
@@ -369,19 +376,26 @@ QueryInformationFile InternalInformationQuery() {
 // system answers that.
 CallResult ReadIdentity(HANDLE handle, EntryIdentity& identity) {
   FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
   struct {
     ULONG_PTR status[2];
   } ioStatus{};
   LARGE_INTEGER index{};
   const QueryInformationFile query = InternalInformationQuery();
   if (query && GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
       query(handle, &ioStatus, &index, sizeof index, kFileInternalInformation) >= 0) {
-    identity = EntryIdentity{static_cast<std::uint64_t>(index.QuadPart), basic.FileAttributes};
+    const auto time = [](const LARGE_INTEGER& value) { return FileTime{static_cast<std::uint64_t>(value.QuadPart)}; };
+    identity = EntryIdentity{static_cast<std::uint64_t>(index.QuadPart), basic.FileAttributes,
+                             static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), time(basic.CreationTime),
+                             time(basic.LastWriteTime)};
     return CallResult::Success();
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return CallResult::Failure(GetLastError());
-  identity = EntryIdentity{(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, info.dwFileAttributes};
+  identity = EntryIdentity{(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, info.dwFileAttributes,
+                           (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                           FromWin32(info.ftCreationTime), FromWin32(info.ftLastWriteTime)};
   return CallResult::Success();
 }
 

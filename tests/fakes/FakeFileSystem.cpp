@@ -139,7 +139,12 @@ class FakeFileSystem::Search final : public DirectorySearch {
 class FakeFileSystem::OpenFile final : public OpenedEntry {
  public:
   OpenFile(FakeFileSystem& fs, Entry& entry, WideString path, EntryAccess access)
-      : fs_(fs), entry_(entry), path_(std::move(path)), identity_{entry.id, entry.attributes}, access_(access) {
+      : fs_(fs),
+        entry_(entry),
+        path_(std::move(path)),
+        identity_{entry.id, entry.attributes, std::uint64_t{entry.sizeHigh} << 32 | entry.sizeLow, entry.creation,
+                  entry.lastWrite},
+        access_(access) {
     ++fs_.openHandles_;
     if (access_ == EntryAccess::Times) fs_.openForTimes_.insert(&entry_);
   }
@@ -180,7 +185,10 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
     // As on Windows, a folder with files open inside cannot be renamed.
     if (entry_.isFolder() && fs_.holdsOpenFile(entry_)) return CallResult::Failure(kSharingViolation);
     const CallResult moved = fs_.move(entry_, newPath);
-    if (moved) path_ = WideString(newPath);
+    if (moved) {
+      path_ = WideString(newPath);
+      identity_.fileId = entry_.id;
+    }
     return moved;
   }
   CallResult markForDeletion() override {
@@ -585,6 +593,7 @@ Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access)
   if (access != EntryAccess::FolderTimes) ++changingCalls_;
   const Op open = access == EntryAccess::FolderTimes ? Op::OpenFolder : Op::Open;
   if (const auto error = failing(open, path)) return Opened<OpenedEntry>::Failure(*error);
+  if (refusedName(path)) return Opened<OpenedEntry>::Failure(err::kInvalidName);
   if (access == EntryAccess::Times) {
     if (const auto error = chosenFailure(Op::OpenForTimes, path)) return Opened<OpenedEntry>::Failure(*error);
   }
@@ -602,7 +611,7 @@ bool FakeFileSystem::holdsOpenFile(const Entry& folder) const {
 }
 
 std::optional<FindData> FakeFileSystem::findEntry(WideView path) {
-  if (failing(Op::FindEntry, path)) return std::nullopt;
+  if (failing(Op::FindEntry, path) || refusedName(path)) return std::nullopt;
   WideString name;
   Entry* parent = parentOf(path, name);
   if (!parent || name.empty() || name.find_first_of(u"*?") != WideString::npos) return std::nullopt;
@@ -648,7 +657,13 @@ CallResult FakeFileSystem::createFolder(WideView path) {
   return CallResult::Success();
 }
 
+bool FakeFileSystem::refusedName(WideView path) const {
+  return refusesControlCharacters_ &&
+         std::any_of(path.begin(), path.end(), [](char16_t c) { return c >= 0x01 && c <= 0x1F; });
+}
+
 CallResult FakeFileSystem::move(Entry& entry, WideView to) {
+  if (refusedName(to)) return CallResult::Failure(err::kInvalidName);
   WideString toName;
   Entry* fromParent = holderOf(entry);
   Entry* toParent = parentOf(to, toName);
@@ -688,6 +703,7 @@ CallResult FakeFileSystem::move(Entry& entry, WideView to) {
       }
       tunnelled_.push_back({fromParent->id, moved->name, moved->shortName});
     }
+    if (idsChangeOnLongerRename_ && name.size() > moved->name.size()) moved->id = nextId_++;
     moved->name = std::move(name);
     moved->shortName = std::move(shortName);
   }

@@ -122,6 +122,12 @@ class FakeFileSystem final : public FileSystem {
     tunnelling_ = on;
     if (!on) tunnelled_.clear();
   }
+  // Whether a rename to a longer name gives the entry a new file ID, as on FAT, where the ID is the
+  // place of the entry's record in its folder and a longer name needs more of them.
+  void setIdsChangeOnLongerRename(bool on) { idsChangeOnLongerRename_ = on; }
+  // Whether paths holding a control character (U+0001 to U+001F) are refused with kInvalidName,
+  // as NTFS and FAT refuse such names: opening, finding and renaming to one fail.
+  void setRefusesControlCharacters(bool on) { refusesControlCharacters_ = on; }
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
   void beforeNextOpen(std::function<void()> action) { beforeNextOpen_ = std::move(action); }
@@ -219,6 +225,10 @@ class FakeFileSystem final : public FileSystem {
   std::uint32_t tick_ = 0;
   std::uint32_t tickStep_ = 0;
   bool linksOpenAsTargets_ = false;
+  bool idsChangeOnLongerRename_ = false;
+  bool refusesControlCharacters_ = false;
+  // Whether `path` is refused for a control character in it (see setRefusesControlCharacters).
+  bool refusedName(WideView path) const;
   // A name a rename took out of the folder whose ID is `folder`, remembered while tunnelling is on.
   struct TunnelledName {
     std::uint64_t folder = 0;

@@ -171,6 +171,90 @@ TEST(JournalWriter, RecordsEachKindOfChangeBeforeItIsMadeAndItsResultAfter) {
   EXPECT_LT(folders[0]->line, renames.front()->line);
 }
 
+// Stops the command once it has been told of `after` entries done.
+class StopAfter final : public CommandProgress {
+ public:
+  explicit StopAfter(std::size_t after) : after_(after) {}
+  bool stopRequested() override { return done_ >= after_; }
+  void entryDone(std::size_t done, std::size_t) override { done_ = done; }
+
+ private:
+  std::size_t after_;
+  std::size_t done_ = 0;
+};
+
+TEST(JournalWriter, EndsTheJournalWithHowTheFixEnded) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "finished");
+    FixedTree t;
+    t.scan();
+    std::vector<std::size_t> all(t.table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    StopAfter progress(stop ? 1 : all.size() + 1);
+    FixSelectedRows(FixServices{t.fs, t.messages, &t.writer}, t.table, all, t.facts, FixOptions{true, true}, progress);
+    const Journal journal = t.journal();
+    EXPECT_EQ(journal.version, 2u);
+    EXPECT_EQ(journal.end, stop ? Journal::End::Stopped : Journal::End::Finished);
+    const std::string last = t.journalBytes().substr(t.journalBytes().rfind("\r\n", t.journalBytes().size() - 3) + 2);
+    EXPECT_NE(last.find(stop ? "\tend\tstopped\t" : "\tend\tfinished\t"), std::string::npos) << last;
+  }
+}
+
+TEST(JournalWriter, RecordsWhatTellsTheEntryApartAndItsIdAfterEachRename) {
+  FixedTree t;
+  // As on FAT: a longer name moves the entry's record, and so its ID.
+  t.fs.setIdsChangeOnLongerRename(true);
+  const std::uint64_t tokyoId = t.fs.find(u"C:\\Data\\" + W("東京.jpg"))->id;
+  t.scan();
+  t.fix();
+  const Journal journal = t.journal();
+  const JournalChange* toTemporary = nullptr;
+  const JournalChange* toShort = nullptr;
+  for (const JournalChange& change : journal.changes) {
+    if (change.kind == Kind::Times) {
+      EXPECT_TRUE(change.size.has_value());
+      EXPECT_FALSE(change.creation || change.lastWrite) << "a times line's are those of its old times";
+    }
+    if (change.kind != Kind::Rename) continue;
+    EXPECT_TRUE(change.size && change.creation && change.lastWrite);
+    EXPECT_TRUE(change.fileIdAfter.has_value()) << "a rename made tells the ID after it";
+    if (change.step == RenameStep::ToTemporary) toTemporary = &change;
+    if (change.step == RenameStep::ToShortName) toShort = &change;
+  }
+  ASSERT_TRUE(toTemporary && toShort);
+  EXPECT_EQ(toTemporary->fileId, tokyoId);
+  EXPECT_EQ(*toTemporary->size, 4u);
+  // The temporary name is longer: a new ID, which the next step announces and keeps (shorter).
+  EXPECT_NE(*toTemporary->fileIdAfter, tokyoId);
+  EXPECT_EQ(toShort->fileId, *toTemporary->fileIdAfter);
+  EXPECT_EQ(*toShort->fileIdAfter, toShort->fileId);
+  EXPECT_EQ(t.fs.find(u"C:\\Data\\6E2C~1.JPG")->id, *toShort->fileIdAfter);
+}
+
+TEST(JournalReader, ReadsAVersion1JournalWithTheChecksItAllows) {
+  std::string bytes = JournalLine(1, {"kestrin-journal", "1", "2026-01-01 00:00:00", "C:\\Data\\"});
+  bytes += JournalLine(2, {"times", "\\\\?\\C:\\Data\\A.TXT", "7", "1", "2", "3", "4", "5", "6"});
+  bytes += JournalLine(3, {"done", "2"});
+  bytes += JournalLine(4, {"rename", "clean", "\\\\?\\C:\\Data\\", "B%01.TXT", "B.TXT", "8"});
+  bytes += JournalLine(5, {"done", "4"});
+  const auto read = ReadJournal(bytes);
+  ASSERT_TRUE(std::holds_alternative<Journal>(read));
+  const Journal& journal = std::get<Journal>(read);
+  EXPECT_EQ(journal.version, 1u);
+  EXPECT_FALSE(journal.end) << "version 1 has no end line";
+  ASSERT_EQ(journal.changes.size(), 2u);
+  EXPECT_EQ(journal.changes[0].fileId, 7u);
+  EXPECT_FALSE(journal.changes[0].size);
+  EXPECT_EQ(journal.changes[0].before, (StampTriple{FileTime{1}, FileTime{2}, FileTime{3}}));
+  EXPECT_EQ(journal.changes[1].result, Result::Done);
+  EXPECT_FALSE(journal.changes[1].fileIdAfter);
+  EXPECT_FALSE(journal.changes[1].creation);
+  // Version 2's lines are not version 1's.
+  const auto withEnd = ReadJournal(bytes + JournalLine(6, {"end", "finished"}));
+  ASSERT_TRUE(std::holds_alternative<JournalProblem>(withEnd));
+  EXPECT_EQ(std::get<JournalProblem>(withEnd).line, 6u);
+}
+
 TEST(JournalWriter, AFailedChangeIsRecordedAsFailedWithItsCode) {
   FixedTree t;
   t.fs.failOn(FakeFileSystem::Op::SetTimes, u"\\\\?\\C:\\Data\\OLD.TXT", 1117);
@@ -283,13 +367,13 @@ TEST(JournalWriter, ANameTakenIsNumberedWhenAskedAndNeverWrittenOver) {
   fs.addFile(u"C:\\J\\fix (2).txt").content = "and another";
   fs.addFile(u"C:\\Data\\A.TXT");
   JournalWriter numbered(fs, u"C:\\J\\fix.txt", u"C:\\Data\\", SystemTime{2026}, true);
-  numbered.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", 7);
+  numbered.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", EntryIdentity{7, 0, 0, {}, {}});
   EXPECT_TRUE(numbered.commit());
   EXPECT_TRUE(numbered.madePath() == u"C:\\J\\fix (3).txt");
   EXPECT_EQ(fs.find(u"C:\\J\\fix.txt")->content, "someone else's");
 
   JournalWriter exact(fs, u"C:\\J\\fix.txt", u"C:\\Data\\", SystemTime{2026});
-  exact.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", 7);
+  exact.intendRename(RenameStep::Clean, u"\\\\?\\C:\\Data\\", u"A.TXT", u"B.TXT", EntryIdentity{7, 0, 0, {}, {}});
   const CallResult refused = exact.commit();
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.error(), err::kFileExists);
@@ -349,7 +433,7 @@ TEST(JournalReader, RefusesWhatIsNotAWholeJournalNamingTheLine) {
   // Another program's file, an empty one, a journal of another version.
   EXPECT_EQ(problemOf("Name,Size\r\nA,1\r\n").line, 1u);
   EXPECT_EQ(problemOf("").line, 1u);
-  EXPECT_EQ(problemOf(JournalLine(1, {"kestrin-journal", "2", "2026-01-01 00:00:00", "C:\\"})).line, 1u);
+  EXPECT_EQ(problemOf(JournalLine(1, {"kestrin-journal", "3", "2026-01-01 00:00:00", "C:\\"})).line, 1u);
 
   // A missing line, two lines swapped, a line doubled.
   auto missing = lines;
