@@ -128,7 +128,7 @@ class PosixOpenedEntry final : public OpenedEntry {
         name_(std::move(name)),
         self_(std::move(self)),
         status_(status),
-        identity_{status.inode, AttributesOf(status)} {}
+        identity_{status.inode, AttributesOf(status), status.size, CreationOf(status), ToFileTime(status.lastWrite)} {}
 
   ~PosixOpenedEntry() override {
     if (!deleteOnClose_) return;
