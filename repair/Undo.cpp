@@ -1,8 +1,10 @@
 #include "repair/Undo.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "lib/ExtendedPath.h"
 #include "lib/Utf8.h"
 #include "repair/JournalReader.h"
 
@@ -36,13 +38,6 @@ WideString PathBeforeRenames(const std::vector<JournalChange>& changes, std::siz
   return path;
 }
 
-// Whether the open entry is the one a record names: a file (the fix changes folders' names, never
-// their times, and a rename record does not say which), with the record's file ID where it has a
-// usable one.
-bool IsRecordedEntry(const OpenedEntry& entry, std::uint64_t fileId) {
-  return !IsUsableFileId(fileId) || entry.identity().fileId == fileId;
-}
-
 // How far a time read back may be from the one written: a FAT volume keeps a last write to two
 // seconds and a last access as its date alone (the card of a camera, a USB stick); every other
 // volume keeps them as written. A change since, made by a program, moves them by far more.
@@ -65,20 +60,65 @@ bool NotSettable(FileTime old, FileTime written) {
   return old != written && (old.value == 0 || old.value == ~std::uint64_t{0});
 }
 
+// Whether a name holds a character no Windows volume takes in a name (U+0001 to U+001F): the fix
+// can take such a name away, and nothing can give it back.
+bool NameCannotBeMade(WideView name) {
+  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x01 && c <= 0x1F; });
+}
+
+// Whether the ID read is the one expected: the same, or neither one an ID (a volume that keeps none).
+bool SameId(std::uint64_t read, std::uint64_t expected) {
+  return read == expected || (!IsUsableFileId(read) && !IsUsableFileId(expected));
+}
+
+// `path` with its part `from` (an entry's full path) replaced by `to`, where `path` is that entry or
+// below it; nothing otherwise.
+std::optional<WideString> Replaced(const WideString& path, const WideString& from, const WideString& to) {
+  if (path == from) return to;
+  if (path.size() > from.size() && path.starts_with(from) && path[from.size()] == u'\\')
+    return to + path.substr(from.size());
+  return std::nullopt;
+}
+
+// Wine drops a name's trailing blanks and dots in final paths ("end." reached as "end", measured).
+WideView Trimmed(WideView name) {
+  while (!name.empty() && (name.back() == u' ' || name.back() == u'.')) name.remove_suffix(1);
+  return name;
+}
+
+// The parts of `path` between backslashes, an ending backslash ignored.
+std::vector<WideView> Parts(WideView path) {
+  std::vector<WideView> parts;
+  if (path.ends_with(u'\\')) path.remove_suffix(1);
+  for (;;) {
+    const auto slash = path.find(u'\\');
+    parts.push_back(path.substr(0, slash));
+    if (slash == WideView::npos) return parts;
+    path.remove_prefix(slash + 1);
+  }
+}
+
 class Undoer {
  public:
-  explicit Undoer(FileSystem& fs) : fs_(fs) {}
+  Undoer(FileSystem& fs, const Journal& journal)
+      : fs_(fs), extendedRoot_(journal.root.empty() ? WideString() : ExtendedLengthPath(journal.root)) {}
 
   void times(const std::vector<JournalChange>& changes, std::size_t index) {
     const JournalChange& change = changes[index];
     const auto fail = [&](std::string reason, std::optional<std::uint32_t> error) {
       outcome_.failures.push_back({change.path, "times", std::move(reason), error});
     };
-    Opened<OpenedEntry> file = fs_.openEntry(change.path, EntryAccess::Times);
+    // Where a rename of the entry, or of a folder on its way, could not be taken back, the entry is
+    // under the name the fix gave it.
+    WideString path = WhereNow(change.path);
+    Opened<OpenedEntry> file = fs_.openEntry(path, EntryAccess::Times);
     if (!file && IsGone(file.error)) {
       // Below a folder whose own rename is undone already, the entry is at its old path.
-      const WideString before = PathBeforeRenames(changes, index, change.path);
-      if (before != change.path) file = fs_.openEntry(before, EntryAccess::Times);
+      const WideString before = PathBeforeRenames(changes, index, path);
+      if (before != path) {
+        path = before;
+        file = fs_.openEntry(path, EntryAccess::Times);
+      }
     }
     if (!file) {
       if (IsGone(file.error)) {
@@ -88,7 +128,14 @@ class Undoer {
       }
       return;
     }
-    if ((file->identity().attributes & attr::kDirectory) || !IsRecordedEntry(*file, change.fileId)) {
+    if (const char* refusal = ReachRefusal(*file, path)) {
+      fail(refusal, std::nullopt);
+      return;
+    }
+    const EntryIdentity& identity = file->identity();
+    const bool sameSize = !change.size || identity.size == *change.size;
+    if ((identity.attributes & attr::kDirectory) || !SameId(identity.fileId, ExpectedId(path, change.fileId)) ||
+        !sameSize) {
       fail(kAnotherEntry, std::nullopt);
       return;
     }
@@ -169,25 +216,37 @@ class Undoer {
       }
       return;
     }
-    Opened<OpenedEntry> entry = fs_.openEntry(folder + change.newName, EntryAccess::Change);
+    const WideString newPath = folder + change.newName;
+    Opened<OpenedEntry> entry = fs_.openEntry(newPath, EntryAccess::Change);
     if (!entry) {
       fail(IsGone(entry.error) ? kEntryGone : "", IsGone(entry.error) ? std::nullopt : std::optional(entry.error));
       return;
     }
-    if (!IsRecordedEntry(*entry, change.fileId)) {
+    if (const char* refusal = ReachRefusal(*entry, newPath)) {
+      fail(refusal, std::nullopt);
+      return;
+    }
+    if (!IsEntryTheFixLeft(entry->identity(), change, newPath)) {
       fail(kAnotherEntry, std::nullopt);
       return;
     }
-    const CallResult moved = entry->renameTo(folder + change.oldName);
+    const WideString oldPath = folder + change.oldName;
+    const CallResult moved = entry->renameTo(oldPath);
     if (!moved) {
       const bool taken = moved.error() == err::kAlreadyExists || moved.error() == err::kFileExists;
       if (taken) {
         fail(kOldNameTaken, std::nullopt);
+      } else if (moved.error() == err::kInvalidName && NameCannotBeMade(change.oldName)) {
+        fail(kOldNameRefused, std::nullopt);
       } else {
         fail("", moved.error());
       }
+      // The entry stays under the new name: the undo of an earlier change of it finds it there.
+      whereNow_[oldPath] = newPath;
+      idAt_[newPath] = entry->identity().fileId;
       return;
     }
+    idAt_[oldPath] = entry->identity().fileId;
     renamedIn_.insert(folder);
     ++outcome_.undone;
   }
@@ -199,7 +258,14 @@ class Undoer {
   void folderTimes(const JournalChange& change) {
     if (!renamedIn_.count(change.path)) return;
     const StampTriple& old = change.before;
-    const Opened<OpenedEntry> opened = fs_.openEntry(FolderToOpen(change.path), EntryAccess::FolderTimes);
+    const WideString path = FolderToOpen(change.path);
+    const Opened<OpenedEntry> opened = fs_.openEntry(path, EntryAccess::FolderTimes);
+    if (opened) {
+      if (const char* refusal = ReachRefusal(*opened, path)) {
+        outcome_.failures.push_back({change.path, "folder times", refusal, std::nullopt});
+        return;
+      }
+    }
     const CallResult set =
         opened ? opened->setTimes(old.creation, old.lastAccess, old.lastWrite) : CallResult::Failure(opened.error);
     if (!set) outcome_.failures.push_back({change.path, "folder times", "", set.error()});
@@ -211,22 +277,91 @@ class Undoer {
   // Whether the renames that led to the rename at `index` (its old name the new name of an earlier
   // one in the same folder, and so on) are undone: the first of them finds its old name again. A
   // step of the short-name move, once the whole move is undone, has neither of its names.
+  // Within a folder renamed by the fix, whose rename is undone already, the first of them finds
+  // its old name in the folder's old path.
   bool IsChainUndone(const std::vector<JournalChange>& changes, std::size_t index) {
-    const JournalChange* origin = &changes[index];
+    std::size_t origin = index;
     for (std::size_t i = index; i-- > 0;) {
       const JournalChange& earlier = changes[i];
       if (earlier.kind == JournalChange::Kind::Rename && earlier.result != JournalChange::Result::Failed &&
-          earlier.path == origin->path && earlier.newName == origin->oldName) {
-        origin = &earlier;
+          earlier.path == changes[origin].path && earlier.newName == changes[origin].oldName) {
+        origin = i;
       }
     }
-    return origin != &changes[index] && HasEntryNamed(fs_, origin->path, origin->oldName);
+    if (origin == index) return false;
+    const JournalChange& first = changes[origin];
+    if (HasEntryNamed(fs_, first.path, first.oldName)) return true;
+    const WideString folderBefore = PathBeforeRenames(changes, origin, first.path);
+    return folderBefore != first.path && HasEntryNamed(fs_, folderBefore, first.oldName);
+  }
+
+  // `path` where renames this undo could not take back left it.
+  WideString WhereNow(const WideString& path) const {
+    WideString now = path;
+    // The latest refusals first: the entry's own, then those of folders on its way.
+    for (const auto& [from, to] : whereNow_) {
+      if (auto replaced = Replaced(now, from, to)) now = std::move(*replaced);
+    }
+    return now;
+  }
+
+  // The file ID the entry at `path` should have: the one this undo's own rename left there (a FAT
+  // volume gives a new one on a longer name), else the one recorded.
+  std::uint64_t ExpectedId(const WideString& path, std::uint64_t recorded) const {
+    const auto moved = idAt_.find(path);
+    return moved != idAt_.end() ? moved->second : recorded;
+  }
+
+  // Whether the open entry at `path` is the one the rename `change` left there: the file ID it had
+  // after the rename (before it, in a version 1 journal), and, as a version 2 journal records, the
+  // same creation time and, for a file, the same size and last write: a new entry given a freed ID
+  // shows other ones.
+  bool IsEntryTheFixLeft(const EntryIdentity& identity, const JournalChange& change, const WideString& path) const {
+    const std::uint64_t recorded = change.fileIdAfter ? *change.fileIdAfter : change.fileId;
+    if (!SameId(identity.fileId, ExpectedId(path, recorded))) return false;
+    if (change.creation && identity.creation != *change.creation) return false;
+    if (identity.attributes & attr::kDirectory) return true;
+    return (!change.size || identity.size == *change.size) &&
+           (!change.lastWrite || identity.lastWrite == *change.lastWrite);
+  }
+
+  // Null when the open entry at `path` is the entry there itself, inside the journal's folder,
+  // rather than one a link on the way leads to; else why not. Wine opens a link's target even when
+  // asked for the link itself: only the final path of the handle tells, against the final path of
+  // the journal's folder and the parts of `path` below it.
+  const char* ReachRefusal(const OpenedEntry& entry, const WideString& path) {
+    if (entry.identity().attributes & attr::kReparsePoint) return nullptr;  // the link itself
+    if (extendedRoot_.empty() || !(path + u"\\").starts_with(extendedRoot_)) return kPathNotInFolder;
+    if (!rootFinal_) rootFinal_ = fs_.finalPath(FolderToOpen(extendedRoot_));
+    const std::optional<WideString> reached = entry.finalPath();
+    if (!rootFinal_ || !reached) return kReachNotConfirmed;
+    const std::vector<WideView> base = Parts(*rootFinal_);
+    const std::vector<WideView> got = Parts(*reached);
+    const WideView below =
+        path.size() > extendedRoot_.size() ? WideView(path).substr(extendedRoot_.size()) : WideView();
+    const std::vector<WideView> want = below.empty() ? std::vector<WideView>() : Parts(below);
+    if (got.size() != base.size() + want.size() || !std::equal(base.begin(), base.end(), got.begin())) {
+      return kReachedThroughLink;
+    }
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const WideView part = got[base.size() + i];
+      if (part != want[i] && (Trimmed(want[i]).size() == want[i].size() || part != Trimmed(want[i]))) {
+        return kReachedThroughLink;
+      }
+    }
+    return nullptr;
   }
 
  private:
   FileSystem& fs_;
+  WideString extendedRoot_;
+  std::optional<WideString> rootFinal_;
   UndoOutcome outcome_;
   std::set<WideString> renamedIn_;
+  // Entries whose rename this undo could not take back: their old path, and where they are.
+  std::map<WideString, WideString> whereNow_;
+  // The file IDs of entries this undo moved, at the paths it moved them to.
+  std::map<WideString, std::uint64_t> idAt_;
 };
 
 // The lines of the short-name moves that went back to the entry's own name: the move aside and the
@@ -254,8 +389,42 @@ std::set<std::uint64_t> MovesBack(const std::vector<JournalChange>& changes) {
 
 }  // namespace
 
+std::optional<JournalProblem> CheckJournalOnDisk(FileSystem& fs, const Journal& journal) {
+  if (journal.root.empty()) return std::nullopt;
+  const Opened<OpenedEntry> root =
+      fs.openEntry(FolderToOpen(ExtendedLengthPath(journal.root)), EntryAccess::FolderTimes);
+  // A folder that cannot be opened: each change fails on its own.
+  if (!root || !IsUsableFileId(root->identity().fileId)) return std::nullopt;
+  for (const JournalChange& change : journal.changes) {
+    if (change.kind == JournalChange::Kind::FolderTimes || change.result == JournalChange::Result::Failed) continue;
+    if (!IsUsableFileId(change.fileId) || (change.fileIdAfter && !IsUsableFileId(*change.fileIdAfter))) {
+      return JournalProblem{change.line, "no file ID, where the volume keeps them: the entry cannot be confirmed"};
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t ChangesNotUndoable(const Journal& journal) {
+  const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
+  return static_cast<std::size_t>(
+      std::count_if(journal.changes.begin(), journal.changes.end(), [&](const JournalChange& change) {
+        if (change.result == JournalChange::Result::Failed || movedBack.count(change.line)) return false;
+        if (change.kind == JournalChange::Kind::Rename) return NameCannotBeMade(change.oldName);
+        if (change.kind != JournalChange::Kind::Times) return false;
+        const StampTriple& old = change.before;
+        const StampTriple& written = change.after;
+        return NotSettable(old.creation, written.creation) || NotSettable(old.lastAccess, written.lastAccess) ||
+               NotSettable(old.lastWrite, written.lastWrite);
+      }));
+}
+
 UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress) {
-  Undoer undoer(fs);
+  Undoer undoer(fs, journal);
+  undoer.outcome().cutShort = journal.version >= 2 && !journal.end;
+  if (auto problem = CheckJournalOnDisk(fs, journal)) {
+    undoer.outcome().refused = std::move(problem);
+    return std::move(undoer.outcome());
+  }
   const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
   // A failed change changed nothing; the rest were made or may have been. The progress counts the
   // same changes as the total, so that "Undoing N of M" and the question before it agree.
@@ -299,7 +468,9 @@ std::variant<UndoOutcome, UndoRefusal> UndoJournalFile(FileSystem& fs, WideView 
   }
   auto journal = ReadJournal(bytes);
   if (const auto* problem = std::get_if<JournalProblem>(&journal)) return UndoRefusal{std::nullopt, *problem};
-  return UndoJournal(fs, std::get<Journal>(journal), progress);
+  UndoOutcome outcome = UndoJournal(fs, std::get<Journal>(journal), progress);
+  if (outcome.refused) return UndoRefusal{std::nullopt, *outcome.refused};
+  return outcome;
 }
 
 }  // namespace kestrin

@@ -213,6 +213,7 @@ int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::Pro
   }
   Write(stdout, out);
   Write(stderr, "Undid " + std::to_string(outcome.undone) + " of " + std::to_string(outcome.total) + " changes.\r\n");
+  if (outcome.cutShort) Write(stderr, std::string(kestrin::kJournalCutShort) + "\r\n");
   if (progress.stopped()) {
     Write(stderr, "Stopped by the user.\r\n");
     return kStoppedStatus;
