@@ -24,7 +24,11 @@ void PrepareOutput() {}
 std::unique_ptr<kestrin::FileSystem> MakeFileSystem(std::optional<std::uint32_t> codePage) {
   // No system code page here: names are judged against Windows-1252, what most Windows systems
   // that will read them have, unless --code-page says otherwise.
-  auto fs = std::make_unique<kestrin::posix::PosixFileSystem>(codePage.value_or(kestrin::codepage::kWindows1252));
+  // Built with KESTRIN_POSIX_PORTABLE, only the calls every POSIX system has: how the program
+  // runs where Linux's own are missing, tested here.
+  auto& calls = KESTRIN_POSIX_PORTABLE ? kestrin::posix::PortableCalls() : kestrin::posix::NativeCalls();
+  auto fs =
+      std::make_unique<kestrin::posix::PosixFileSystem>(codePage.value_or(kestrin::codepage::kWindows1252), calls);
   if (!fs->codePageUsable()) return nullptr;
   return fs;
 }

@@ -100,12 +100,4 @@ SystemCalls& PortableCalls() {
 SystemCalls& NativeCalls() { return PortableCalls(); }
 #endif
 
-SystemCalls& DefaultCalls() {
-#if KESTRIN_POSIX_PORTABLE
-  return PortableCalls();
-#else
-  return NativeCalls();
-#endif
-}
-
 }  // namespace kestrin::posix

@@ -1,8 +1,8 @@
 // The few calls that differ between POSIX systems, kept in one place: what an entry's status holds
 // (the birth time where the system reads it), a rename that never replaces, and the path an open
 // descriptor has. NativeCalls() uses the system's own (statx and renameat2 on Linux,
-// renameatx_np on macOS); PortableCalls() only what every POSIX system has, and is what a build
-// with KESTRIN_POSIX_PORTABLE uses. Both are built, and tested, on Linux.
+// renameatx_np on macOS); PortableCalls() only what every POSIX system has, and is what kestrinc
+// uses when built with KESTRIN_POSIX_PORTABLE. Both are built, and tested, on Linux.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,5 @@ class SystemCalls {
 
 SystemCalls& NativeCalls();
 SystemCalls& PortableCalls();
-// NativeCalls(), or PortableCalls() in a build with KESTRIN_POSIX_PORTABLE.
-SystemCalls& DefaultCalls();
 
 }  // namespace kestrin::posix

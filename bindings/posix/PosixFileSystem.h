@@ -18,7 +18,7 @@ namespace kestrin::posix {
 class PosixFileSystem final : public FileSystem {
  public:
   // Names judged against the Windows code page `codePage`, by the calls `calls`.
-  explicit PosixFileSystem(std::uint32_t codePage = codepage::kWindows1252, SystemCalls& calls = DefaultCalls());
+  explicit PosixFileSystem(std::uint32_t codePage = codepage::kWindows1252, SystemCalls& calls = NativeCalls());
 
   // Whether iconv knows the code page.
   bool codePageUsable() const { return codePage_.usable(); }

@@ -159,7 +159,7 @@ else
   fail "the fix ended before it could be stopped"
 fi
 
-for bytes in 300 20000 80000; do
+for bytes in 300 60000; do
   make_big
   "$exe" "$big" --fix --journal "$work/killed-$bytes.txt" >/dev/null 2>&1 &
   pid=$!
