@@ -28,14 +28,26 @@ WideString FolderToOpen(WideView folder) {
 // `path` (a folder ending in a backslash, or an entry) as it was before the renames of the journal's
 // changes before `index` that renamed a folder on its way: once those renames are undone, what the
 // change at `index` addressed is there.
-WideString PathBeforeRenames(const std::vector<JournalChange>& changes, std::size_t index, WideString path) {
+// The paths it had on the way there, latest first, follow: an undo that could not take back all of
+// those renames left the folder at one of them.
+std::vector<WideString> PathsBeforeRenames(const std::vector<JournalChange>& changes, std::size_t index,
+                                           WideString path) {
+  std::vector<WideString> paths;
   for (std::size_t i = index; i-- > 0;) {
     const JournalChange& earlier = changes[i];
     if (earlier.kind != JournalChange::Kind::Rename || earlier.result == JournalChange::Result::Failed) continue;
     const WideString renamed = earlier.path + earlier.newName + u"\\";
-    if (path.starts_with(renamed)) path = earlier.path + earlier.oldName + u"\\" + path.substr(renamed.size());
+    if (path.starts_with(renamed)) {
+      path = earlier.path + earlier.oldName + u"\\" + path.substr(renamed.size());
+      paths.push_back(path);
+    }
   }
-  return path;
+  return paths;
+}
+
+WideString PathBeforeRenames(const std::vector<JournalChange>& changes, std::size_t index, WideString path) {
+  std::vector<WideString> paths = PathsBeforeRenames(changes, index, path);
+  return paths.empty() ? path : std::move(paths.back());
 }
 
 // How far a time read back may be from the one written: a FAT volume keeps a last write to two
@@ -113,11 +125,15 @@ class Undoer {
     WideString path = WhereNow(change.path);
     Opened<OpenedEntry> file = fs_.openEntry(path, EntryAccess::Times);
     if (!file && IsGone(file.error)) {
-      // Below a folder whose own rename is undone already, the entry is at its old path.
-      const WideString before = PathBeforeRenames(changes, index, path);
-      if (before != path) {
-        path = before;
-        file = fs_.openEntry(path, EntryAccess::Times);
+      // Below a folder whose own rename is undone already, the entry is at its old path (or on the
+      // way to it, where an undo before could not finish).
+      for (WideString& before : PathsBeforeRenames(changes, index, path)) {
+        Opened<OpenedEntry> there = fs_.openEntry(before, EntryAccess::Times);
+        if (there || !IsGone(there.error)) {
+          path = std::move(before);
+          file = std::move(there);
+          break;
+        }
       }
     }
     if (!file) {
@@ -199,6 +215,7 @@ class Undoer {
       if (atOld || IsChainUndone(changes, index) ||
           (folderBefore != folder && HasEntryNamed(fs_, folderBefore, change.oldName))) {
         ++outcome_.undone;  // never made, or undone already
+        undoneIn_.insert(folder);
       } else {
         fail(kEntryGone, std::nullopt);
       }
@@ -255,14 +272,32 @@ class Undoer {
   // renames in it are undone: the undo meets this record after them, going back, when the
   // folder's path is again the one the record names (a rename of the folder itself, or of one
   // above it, made before the record, is undone later).
-  void folderTimes(const JournalChange& change) {
-    if (!renamedIn_.count(change.path)) return;
+  // A folder whose renames an undo before took back, all but its times (a failure then), gets them
+  // now: they are set where they differ.
+  void folderTimes(const std::vector<JournalChange>& changes, std::size_t index) {
+    const JournalChange& change = changes[index];
+    const bool renamedNow = renamedIn_.count(change.path) != 0;
+    if (!renamedNow && !undoneIn_.count(change.path)) return;
     const StampTriple& old = change.before;
-    const WideString path = FolderToOpen(change.path);
-    const Opened<OpenedEntry> opened = fs_.openEntry(path, EntryAccess::FolderTimes);
+    WideString path = FolderToOpen(change.path);
+    Opened<OpenedEntry> opened = fs_.openEntry(path, EntryAccess::FolderTimes);
+    if (!renamedNow && !opened && IsGone(opened.error)) {
+      // The folder's own rename, made by the fix before this record, is undone already.
+      for (const WideString& before : PathsBeforeRenames(changes, index, change.path)) {
+        path = FolderToOpen(before);
+        opened = fs_.openEntry(path, EntryAccess::FolderTimes);
+        if (opened || !IsGone(opened.error)) break;
+      }
+      if (!opened && IsGone(opened.error)) return;
+    }
     if (opened) {
       if (const char* refusal = ReachRefusal(*opened, path)) {
         outcome_.failures.push_back({change.path, "folder times", refusal, std::nullopt});
+        return;
+      }
+      StampTriple now;
+      if (!renamedNow && opened->getTimes(now.creation, now.lastAccess, now.lastWrite) &&
+          now.creation == old.creation && now.lastWrite == old.lastWrite) {
         return;
       }
     }
@@ -358,6 +393,8 @@ class Undoer {
   std::optional<WideString> rootFinal_;
   UndoOutcome outcome_;
   std::set<WideString> renamedIn_;
+  // The folders in which a rename was found undone already.
+  std::set<WideString> undoneIn_;
   // Entries whose rename this undo could not take back: their old path, and where they are.
   std::map<WideString, WideString> whereNow_;
   // The file IDs of entries this undo moved, at the paths it moved them to.
@@ -438,7 +475,7 @@ UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress&
     }
     const JournalChange& change = journal.changes[index];
     if (change.kind == JournalChange::Kind::FolderTimes) {
-      undoer.folderTimes(change);
+      undoer.folderTimes(journal.changes, index);
       continue;
     }
     if (change.result == JournalChange::Result::Failed) continue;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -451,6 +453,336 @@ TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) { 
 
 TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnWithNamesGivenBackIsUndoneToTheExactStateBefore) {
   ExpectEachStoppedFixUndone(true);
+}
+
+// The fixture's tree without the entries' file IDs, for volumes that change them.
+std::string WithoutIds(const std::string& snapshot) {
+  std::string out;
+  for (std::size_t start = 0; start < snapshot.size();) {
+    const auto end = snapshot.find('\n', start);
+    const std::string line = snapshot.substr(start, end - start);
+    out += line.substr(0, line.rfind(" id=")) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+void ExpectNoFailures(const UndoOutcome& outcome) {
+  for (const UndoFailure& failure : outcome.failures) {
+    ADD_FAILURE() << ToUtf8(failure.path) << ": " << failure.change << ": " << failure.reason << " "
+                  << failure.error.value_or(0);
+  }
+  EXPECT_EQ(outcome.undone, outcome.total);
+}
+
+// Moves the fake's entry at `from` to `to` (another volume too) as the user would, keeping what it
+// is: its ID, times, size and content.
+FakeFileSystem::Entry& MoveEntry(FakeFileSystem& fs, const WideString& from, const WideString& to) {
+  const FakeFileSystem::Entry old = [&] {
+    const FakeFileSystem::Entry& e = *fs.find(from);
+    FakeFileSystem::Entry copy;
+    copy.attributes = e.attributes, copy.creation = e.creation, copy.lastAccess = e.lastAccess;
+    copy.lastWrite = e.lastWrite, copy.sizeLow = e.sizeLow, copy.content = e.content, copy.id = e.id;
+    return copy;
+  }();
+  const WideString name = from.substr(from.rfind(u'\\') + 1);
+  std::erase_if(fs.find(from.substr(0, from.rfind(u'\\')))->children,
+                [&](const auto& child) { return child->name == name; });
+  FakeFileSystem::Entry& moved = fs.addFile(to, old.sizeLow);
+  moved.attributes = old.attributes, moved.creation = old.creation, moved.lastAccess = old.lastAccess;
+  moved.lastWrite = old.lastWrite, moved.content = old.content, moved.id = old.id;
+  return moved;
+}
+
+// The user moves a fixed file away and leaves a link in its place: whether the platform opens the
+// link as itself or (as Wine does) its target, the undo moves nothing through it.
+TEST(Undo, ALinkLeftWhereAFixedEntryWasIsNeverFollowed) {
+  for (const bool linksOpenAsTargets : {false, true}) {
+    SCOPED_TRACE(linksOpenAsTargets ? "links open as their targets" : "links open as themselves");
+    Fixture t;
+    t.scan();
+    t.fix();
+    MoveEntry(t.fs, u"C:\\Data\\NOBREAK.TXT", u"D:\\Elsewhere\\NOBREAK.TXT");
+    t.fs.addFileLink(u"C:\\Data\\NOBREAK.TXT", u"D:\\Elsewhere\\NOBREAK.TXT");
+    t.fs.setLinksOpenAsTargets(linksOpenAsTargets);
+    const std::string elsewhere = TreeSnapshot(t.fs, u"D:\\Elsewhere");
+    const UndoOutcome undone = t.undo();
+    ASSERT_EQ(undone.failures.size(), 1u);
+    EXPECT_EQ(undone.failures[0].reason, linksOpenAsTargets ? kReachedThroughLink : kAnotherEntry);
+    EXPECT_EQ(undone.undone, undone.total - 1);
+    EXPECT_EQ(TreeSnapshot(t.fs, u"D:\\Elsewhere"), elsewhere);
+    EXPECT_FALSE(t.fs.find(u"C:\\Data\\NO\u00A0BREAK.TXT"));
+    EXPECT_TRUE(t.fs.find(u"C:\\Data\\NOBREAK.TXT")->linkTarget == u"D:\\Elsewhere\\NOBREAK.TXT");
+  }
+}
+
+// Linux (and Wine with it) gives a freed inode number to the next new file: a new file under a
+// fixed name may have the fixed entry's ID. What else the journal recorded of the entry tells.
+TEST(Undo, ANewFileUnderAFixedNameWithItsFreedIdIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem::Entry&)> differ;
+  };
+  const Case cases[] = {
+      {"another size", [](FakeFileSystem::Entry& e) { e.sizeLow += 1; }},
+      {"another last write", [](FakeFileSystem::Entry& e) { e.lastWrite = MakeFileTime(2026, 12, 6); }},
+      {"another creation", [](FakeFileSystem::Entry& e) { e.creation = MakeFileTime(2026, 12, 6); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture t;
+    t.scan();
+    t.fix();
+    for (const WideString path : {u"C:\\Data\\NOBREAK.TXT", u"C:\\Data\\OLD.TXT"}) {
+      FakeFileSystem::Entry& made = MoveEntry(t.fs, path, path);  // deleted and made anew: the same ID
+      made.content = "the user's";
+      c.differ(made);
+    }
+    const std::string mine = TreeSnapshot(t.fs, u"C:\\Data\\NOBREAK.TXT");
+    const UndoOutcome undone = t.undo();
+    std::size_t another = 0;
+    for (const UndoFailure& failure : undone.failures) {
+      if (failure.reason == kAnotherEntry) ++another;
+    }
+    // The rename is refused; the times too, where the size tells (or the times the fix wrote).
+    EXPECT_GE(another, 1u);
+    EXPECT_EQ(TreeSnapshot(t.fs, u"C:\\Data\\NOBREAK.TXT"), mine);
+    EXPECT_FALSE(t.fs.find(u"C:\\Data\\NO\u00A0BREAK.TXT"));
+    EXPECT_EQ(t.fs.find(u"C:\\Data\\ANCIENT.TXT")->lastWrite, k1975) << "the rest is undone";
+  }
+}
+
+// On FAT an entry's ID is the place of its record in its folder: a longer name moves it. The fix
+// records the ID after each rename, and the undo follows its own renames' IDs too.
+TEST(Undo, IdsThatChangeOnALongerRenameAreFollowedAndASecondUndoChangesNothing) {
+  Fixture t;
+  t.fs.setIdsChangeOnLongerRename(true);
+  t.scan();
+  ASSERT_EQ(t.fix().size(), 8u);
+  ExpectNoFailures(t.undo());
+  EXPECT_EQ(WithoutIds(t.now()), WithoutIds(t.before));
+  ExpectNoFailures(t.undo());
+  EXPECT_EQ(WithoutIds(t.now()), WithoutIds(t.before));
+}
+
+// A name holding a control character is cleaned by the fix; no volume lets it be made again. The
+// undo says so, leaves the entry under its clean name, and sets its times back there.
+TEST(Undo, AnOldNameTheVolumeRefusesIsReportedAndTheTimesAreSetBackWhereTheEntryIs) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addVolume(u"D:\\");
+  auto& file = fs.addFile(
+      u"C:\\Data\\A\x01"
+      u"B.TXT",
+      5);
+  file.lastWrite = k2099;
+  file.creation = kGood;
+  ScanObserver quiet;
+  ResultTable table;
+  ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
+  ASSERT_EQ(table.size(), 1u);
+  VolumeFacts facts;
+  fs.volumeInformation(u"C:\\", facts);
+  FakeSystemMessages messages;
+  {
+    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+    ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, facts, FixOptions{false, true}).size(),
+              1u);
+  }
+  ASSERT_TRUE(fs.find(u"C:\\Data\\AB.TXT"));
+  const auto journal = ReadJournal(fs.find(kJournal)->content);
+  ASSERT_TRUE(std::holds_alternative<Journal>(journal));
+  EXPECT_EQ(ChangesNotUndoable(std::get<Journal>(journal)), 1u) << "the rename, said before the undo starts";
+
+  fs.setRefusesControlCharacters(true);
+  const auto outcome = UndoJournalFile(fs, kJournal);
+  ASSERT_TRUE(std::holds_alternative<UndoOutcome>(outcome));
+  const UndoOutcome& undone = std::get<UndoOutcome>(outcome);
+  ASSERT_EQ(undone.failures.size(), 1u);
+  EXPECT_EQ(undone.failures[0].reason, kOldNameRefused);
+  EXPECT_EQ(undone.undone, undone.total - 1);
+  const FakeFileSystem::Entry* now = fs.find(u"C:\\Data\\AB.TXT");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->lastWrite, k2099) << "the times are back, under the name the entry keeps";
+}
+
+// The undo with each of its file-system calls failing in turn (the opens, reading and setting
+// times, the moves, the folders' own times, the final paths that tell a link): it never counts as
+// undone what it did not give back, and run again it gets back to the exact state before.
+TEST(Undo, EachOfItsCallsFailingInTurnIsReportedAndARunAgainGetsBackToTheStateBefore) {
+  Fixture probe;
+  probe.scan();
+  probe.fix();
+  const int start = probe.fs.fallibleCalls();
+  probe.undo();
+  const int calls = probe.fs.fallibleCalls() - start;
+  ASSERT_GT(calls, 20);
+  std::set<Op> failed;
+  for (int call = 1; call <= calls; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call) + " of " + std::to_string(calls) + " failing");
+    Fixture t;
+    t.scan();
+    t.fix();
+    const int first = t.fs.fallibleCalls();
+    t.fs.failCall(first + call, 1117);
+    const auto outcome = UndoJournalFile(t.fs, kJournal);
+    failed.insert(t.fs.callLog()[static_cast<std::size_t>(first + call - 1)].first);
+    if (const auto* refused = std::get_if<UndoRefusal>(&outcome)) {
+      EXPECT_EQ(refused->error, 1117u) << "only the journal's read refuses it";
+    } else if (const UndoOutcome& undone = std::get<UndoOutcome>(outcome); undone.failures.empty()) {
+      EXPECT_EQ(t.now(), t.before) << "all said undone, so all must be";
+    } else {
+      EXPECT_LT(undone.undone + undone.failures.size(), undone.total + 2);
+    }
+    ExpectNoFailures(t.undo());
+    EXPECT_EQ(t.now(), t.before);
+    EXPECT_EQ(t.fs.openHandles(), 0);
+  }
+  for (const Op op :
+       {Op::Read, Op::Open, Op::GetTimes, Op::SetTimes, Op::Move, Op::OpenFolder, Op::FinalPath, Op::FindEntry}) {
+    EXPECT_TRUE(failed.count(op)) << "no call of kind " << static_cast<int>(op) << " failed";
+  }
+}
+
+// How far the times read back may be from those the fix wrote, each time apart: short of the
+// volume's grain (2 s for a last write, a day for a last access, as FAT keeps them) they are the
+// fix's and go back; at the grain they were changed since, and stay.
+TEST(Undo, TheToleranceOfEachTimeAtItsEdges) {
+  constexpr std::int64_t kSecond = 10'000'000;
+  constexpr std::int64_t kDay = 24 * 3600 * kSecond;
+  const struct {
+    const char* what;
+    std::int64_t lastWrite;
+    std::int64_t lastAccess;
+    bool undone;
+  } cases[] = {
+      {"as written", 0, 0, true},
+      {"last write 2 s less a tick early", -(2 * kSecond - 1), 0, true},
+      {"last write 2 s less a tick late", 2 * kSecond - 1, 0, true},
+      {"last write 2 s early", -2 * kSecond, 0, false},
+      {"last write 2 s late", 2 * kSecond, 0, false},
+      {"last access a day less a tick early", 0, -(kDay - 1), true},
+      {"last access a day less a tick late", 0, kDay - 1, true},
+      {"last access a day early", 0, -kDay, false},
+      {"last access a day late", 0, kDay, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture t;
+    t.scan();
+    t.fix();
+    FakeFileSystem::Entry& old = *t.fs.find(u"C:\\Data\\OLD.TXT");
+    old.lastWrite.value += static_cast<std::uint64_t>(c.lastWrite);
+    old.lastAccess.value += static_cast<std::uint64_t>(c.lastAccess);
+    const FileTime touched = old.lastWrite;
+    const UndoOutcome undone = t.undo();
+    std::size_t failures = 0;
+    for (const UndoFailure& failure : undone.failures) {
+      EXPECT_TRUE(failure.path == u"\\\\?\\C:\\Data\\OLD.TXT");
+      EXPECT_EQ(failure.reason, kTimesChangedSince);
+      ++failures;
+    }
+    EXPECT_EQ(failures, c.undone ? 0u : 1u);
+    EXPECT_EQ(t.fs.find(u"C:\\Data\\OLD.TXT")->lastWrite, c.undone ? k2099 : touched);
+  }
+}
+
+// A short-name move inside a folder the fix renamed: a second undo finds it undone in the folder's
+// old path and says so, "Undid 3 of 3" again.
+TEST(Undo, ASecondUndoAfterFolderRenamesCountsThemUndone) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  fs.addVolume(u"D:\\");
+  fs.addFile(u"C:\\Data\\DIR\u00A0Y\\" + W("写真.jpg"), 3).shortName = u"5199~1.JPG";
+  const std::string before = TreeSnapshot(fs, kData);
+  ScanObserver quiet;
+  ResultTable table;
+  ScanFolder(fs, kData, ScanOptions{true, true, true}, table, quiet);
+  ASSERT_EQ(table.size(), 2u);
+  VolumeFacts facts;
+  fs.volumeInformation(u"C:\\", facts);
+  FakeSystemMessages messages;
+  {
+    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+    ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0, 1}, facts, FixOptions{true, true}).size(),
+              2u);
+  }
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("undo " + std::to_string(run));
+    const auto outcome = UndoJournalFile(fs, kJournal);
+    ASSERT_TRUE(std::holds_alternative<UndoOutcome>(outcome));
+    ExpectNoFailures(std::get<UndoOutcome>(outcome));
+    EXPECT_EQ(std::get<UndoOutcome>(outcome).total, 3u);
+    EXPECT_EQ(TreeSnapshot(fs, kData), before);
+  }
+}
+
+// A journal edited to name a change without a file ID, on a volume that keeps IDs, is refused at
+// that line before anything changes; so is one naming another folder than its own.
+TEST(Undo, ARecordThatCannotBeConfirmedIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* what;
+    const char16_t* path;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"ID 0", u"\\\\?\\C:\\Data\\A.TXT", "0"},
+      {"another folder", u"\\\\?\\C:\\Other\\A.TXT", nullptr},
+      {"a way out", u"\\\\?\\C:\\Data\\..\\Other\\A.TXT", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.addVolume(u"C:\\");
+    fs.addVolume(u"D:\\");
+    const auto& a = fs.addFile(u"C:\\Data\\A.TXT", 1);
+    const auto& b = fs.addFile(u"C:\\Data\\B.TXT", 1);
+    const auto& other = fs.addFile(u"C:\\Other\\A.TXT", 1);
+    const std::string id = c.id ? c.id : std::to_string(other.id);
+    const auto t = [](const FakeFileSystem::Entry& e) {
+      return std::vector<std::string>{std::to_string(e.creation.value), std::to_string(e.lastAccess.value),
+                                      std::to_string(e.lastWrite.value)};
+    };
+    std::vector<std::string> times{"times", JournalField(c.path), id, "1", "1", "2", "3"};
+    for (const auto& field : t(c.id ? a : other)) times.push_back(field);
+    std::string bytes = JournalLine(1, {"kestrin-journal", "2", "2026-12-03 02:00:00", "C:\\Data\\"});
+    // A sound change first: the refusal comes before it is undone.
+    std::vector<std::string> sound{
+        "times", JournalField(u"\\\\?\\C:\\Data\\B.TXT"), std::to_string(b.id), "1", "1", "2", "3"};
+    for (const auto& field : t(b)) sound.push_back(field);
+    bytes += JournalLine(2, sound) + JournalLine(3, times) + JournalLine(4, {"done", "2"}) +
+             JournalLine(5, {"done", "3"}) + JournalLine(6, {"end", "finished"});
+    fs.addFile(kJournal).content = bytes;
+    const std::string data = TreeSnapshot(fs, kData);
+    const std::string outside = TreeSnapshot(fs, u"C:\\Other");
+    const auto outcome = UndoJournalFile(fs, kJournal);
+    ASSERT_TRUE(std::holds_alternative<UndoRefusal>(outcome));
+    EXPECT_EQ(std::get<UndoRefusal>(outcome).problem.line, 3u) << std::get<UndoRefusal>(outcome).problem.reason;
+    EXPECT_EQ(TreeSnapshot(fs, kData), data);
+    EXPECT_EQ(TreeSnapshot(fs, u"C:\\Other"), outside);
+  }
+}
+
+// A journal cut short (a fix killed, a copy that stopped) is undone as far as it goes, and the
+// outcome says it was cut, so that it is never taken for a whole one.
+TEST(Undo, AJournalWithoutItsEndLineIsUndoneAndSaysSo) {
+  Fixture t;
+  t.scan();
+  t.fix();
+  const std::string whole = t.fs.find(kJournal)->content;
+  EXPECT_FALSE(t.undo().cutShort);
+  Fixture cut;
+  cut.scan();
+  cut.fix();
+  std::string& bytes = cut.fs.find(kJournal)->content;
+  // Cut in the middle of a middle line: what comes before it is read and undone.
+  const std::size_t middle = bytes.find("\r\n", bytes.size() / 2) + 7;
+  bytes.resize(middle);
+  const UndoOutcome undone = cut.undo();
+  EXPECT_TRUE(undone.cutShort);
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_GT(undone.undone, 0u);
+  EXPECT_LT(undone.total, UndoableChanges(std::get<Journal>(ReadJournal(whole))));
 }
 
 }  // namespace
