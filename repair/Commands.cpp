@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/Csv.h"
+#include "lib/Utf8.h"
 #include "repair/Deletion.h"
 #include "repair/FixRun.h"
 #include "repair/JournalReader.h"
@@ -127,12 +127,12 @@ JournalToUndo ReadJournalToUndo(FileSystem& fs, WideView path) {
   return out;
 }
 
-std::string UndoRefusalText(FileSystem& fs, SystemMessages& messages, const JournalToUndo& journal) {
+std::string UndoRefusalText(FileSystem& fs, SystemMessages& messages, const JournalToUndo& journal,
+                            const std::string& shownPath) {
   const UndoRefusal* refusal = journal.refusal();
   if (!refusal) return {};
-  if (refusal->error)
-    return "Could not read " + ToUtf8(journal.path) + ": " + ErrorTextUtf8(fs, messages, *refusal->error);
-  return "Not undone: " + ToUtf8(journal.path) + ", line " + std::to_string(refusal->problem.line) + ": " +
+  if (refusal->error) return "Could not read " + shownPath + ": " + ErrorTextUtf8(fs, messages, *refusal->error);
+  return "Not undone: " + shownPath + ", line " + std::to_string(refusal->problem.line) + ": " +
          refusal->problem.reason;
 }
 

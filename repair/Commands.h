@@ -79,9 +79,11 @@ struct JournalToUndo {
 // Reads the journal at `path` (resolved as the system resolves a path) for an undo.
 JournalToUndo ReadJournalToUndo(FileSystem& fs, WideView path);
 
-// Why a journal is not undone, as one sentence (UTF-8) for both front ends: the file named and the
-// reason, the system's text for a read that failed, the line for a journal that is not whole.
-std::string UndoRefusalText(FileSystem& fs, SystemMessages& messages, const JournalToUndo& journal);
+// Why a journal is not undone, as one sentence (UTF-8) for both front ends: the file, named as
+// `shownPath` (the path as the front end shows paths), and the reason: the system's text for a
+// read that failed, the line for a journal that is not whole.
+std::string UndoRefusalText(FileSystem& fs, SystemMessages& messages, const JournalToUndo& journal,
+                            const std::string& shownPath);
 
 // Undoes a journal that was read and found sound (its refusal() is null).
 UndoOutcome RunUndoCommand(FileSystem& fs, const JournalToUndo& journal, CommandProgress& progress = NoProgress());

@@ -13,11 +13,7 @@
 #include "lib/CountText.h"
 #include "lib/Csv.h"
 #include "lib/ExtendedPath.h"
-#include "repair/DryRun.h"
-#include "repair/FixCommand.h"
-#include "repair/FixRun.h"
-#include "repair/JournalWriter.h"
-#include "repair/Undo.h"
+#include "repair/Commands.h"
 #include "scan/FailureText.h"
 #include "scan/FolderScan.h"
 #include "scan/ReportCsv.h"
@@ -135,27 +131,6 @@ std::string ErrorUtf8(kestrin::FileSystem& fs, std::uint32_t error) {
   return kestrin::ToUtf8(fs.fromAnsi(kestrin::FailureText(error, *messages)));
 }
 
-// Where the fix's journal goes: FILE of --journal (never one that is there), else a new file of
-// the journal folder. Nothing, with the line said, when no journal can be kept.
-std::optional<kestrin::WideString> JournalPath(kestrin::FileSystem& fs, const std::optional<kestrin::WideString>& given,
-                                               const kestrin::SystemTime& started) {
-  if (given) {
-    const auto path = fs.fullPath(*given);
-    if (!path) {
-      Write(stderr, "kestrinc: the journal's name is not a usable path\r\n");
-    } else if (fs.findEntry(*path)) {
-      Write(stderr,
-            "kestrinc: " + kestrinc::UserPath(*path) + " is there already: a journal is never written over\r\n");
-      return std::nullopt;
-    }
-    return path;
-  }
-  std::uint32_t error = 0;
-  auto path = kestrin::DefaultJournalPath(fs, started, error);
-  if (!path) Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, error) + "\r\n");
-  return path;
-}
-
 // One row's fields of the report, its path as the user reads paths on this system.
 std::vector<std::string> RowFields(const kestrin::ResultTable& table, std::size_t row, kestrin::FileSystem& fs) {
   const auto report = kestrin::ReportFields(table, row, fs);
@@ -191,21 +166,15 @@ std::string DryRunCsv(const kestrin::ResultTable& table, kestrin::FileSystem& fs
 
 // `kestrinc --undo FILE`.
 int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::ProgressLine& line) {
-  const auto full = fs.fullPath(file);
-  const kestrin::WideString path = full ? *full : file;
-  kestrinc::ConsoleCommandProgress progress(line, L"Undoing");
-  const auto result = kestrin::UndoJournalFile(fs, path, progress);
-  line.clear();
-  if (const auto* refused = std::get_if<kestrin::UndoRefusal>(&result)) {
-    if (refused->error) {
-      Write(stderr, "Could not read " + kestrinc::UserPath(path) + ": " + ErrorUtf8(fs, *refused->error) + "\r\n");
-    } else {
-      Write(stderr, "Not undone: " + kestrinc::UserPath(path) + ", line " + std::to_string(refused->problem.line) +
-                        ": " + refused->problem.reason + "\r\n");
-    }
+  const auto messages = kestrinc::MakeSystemMessages();
+  const kestrin::JournalToUndo journal = kestrin::ReadJournalToUndo(fs, file);
+  if (journal.refusal()) {
+    Write(stderr, kestrin::UndoRefusalText(fs, *messages, journal, kestrinc::UserPath(journal.path)) + "\r\n");
     return 2;
   }
-  const auto& outcome = std::get<kestrin::UndoOutcome>(result);
+  kestrinc::ConsoleCommandProgress progress(line, L"Undoing");
+  const kestrin::UndoOutcome outcome = kestrin::RunUndoCommand(fs, journal, progress);
+  line.clear();
   std::string out = kestrin::CsvRecord({"Path", "Change", "Reason"});
   for (const kestrin::UndoFailure& failure : outcome.failures) {
     out += kestrin::CsvRecord({kestrinc::UserPath(kestrin::PlainPath(failure.path)), failure.change,
@@ -214,7 +183,7 @@ int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::Pro
   Write(stdout, out);
   Write(stderr, "Undid " + std::to_string(outcome.undone) + " of " + std::to_string(outcome.total) + " changes.\r\n");
   if (outcome.cutShort) Write(stderr, std::string(kestrin::kJournalCutShort) + "\r\n");
-  if (progress.stopped()) {
+  if (outcome.stopped) {
     Write(stderr, "Stopped by the user.\r\n");
     return kStoppedStatus;
   }
@@ -299,40 +268,36 @@ static int Run(int argc, wchar_t** argv) {
   // A stopped scan is not followed by its fix: the user asked for the work to end.
   const bool scanStopped = outcome == kestrin::ScanOutcome::Stopped;
   kestrinc::ConsoleCommandProgress fixProgress(line, L"Fixing");
+  const kestrin::FixOptions fixOptions{options.flagUnicode, options.checkLastAccess};
   std::vector<kestrin::PlannedFix> plans;
   if (dryRun && !scanStopped) {
-    const auto facts = kestrin::ProbeVolume(fs, table.root());
-    if (!facts) {
+    auto planned = kestrin::RunDryRun(fs, table, fixOptions);
+    if (!planned) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
       return 2;
     }
-    plans = kestrin::PlanFix(fs, table, *facts, kestrin::FixOptions{options.flagUnicode, options.checkLastAccess});
+    plans = std::move(*planned);
   }
+  bool fixStopped = false;
   if (fix && !dryRun && listed > 0 && !scanStopped) {
-    // Nothing is changed without a record: no journal, no fix.
-    const kestrin::SystemTime started = fs.localTime();
-    const auto journalPath = JournalPath(fs, journalFile, started);
-    if (!journalPath) return 2;
-    kestrin::JournalWriter journal(fs, *journalPath, table.root(), started, !journalFile);
     // Every row, as the window fixes them all selected.
     std::vector<std::size_t> all(table.size());
     std::iota(all.begin(), all.end(), std::size_t{0});
     const auto messages = kestrinc::MakeSystemMessages();
-    const kestrin::FixRun run =
-        kestrin::RunFix(fs, *messages, journal, table, all,
-                        kestrin::FixOptions{options.flagUnicode, options.checkLastAccess}, fixProgress);
+    const kestrin::FixReport run =
+        kestrin::RunFixCommand(fs, *messages, table, all, fixOptions, kestrin::JournalPlace{journalFile}, fixProgress);
     line.clear();
-    if (!run.volumeAnswered) {
+    if (run.ending == kestrin::CommandEnding::FolderGone) {
       Write(stderr, std::string(kestrin::kInvalidFolderMessage) + "\r\n");
       return 2;
     }
-    // The journal's file is made with the first change: when it cannot be, nothing was changed.
-    if (run.journalNotMade) {
-      Write(stderr,
-            "kestrinc: no journal can be kept, so nothing is fixed: " + ErrorUtf8(fs, *run.journalNotMade) + "\r\n");
+    // Nothing is changed without a record: no journal, no fix.
+    if (run.ending == kestrin::CommandEnding::NoJournal) {
+      Write(stderr, "kestrinc: no journal can be kept, so nothing is fixed: " + run.problem + "\r\n");
       return 2;
     }
-    fixed = run.fixed.size();
+    fixed = run.done.size();
+    fixStopped = run.ending == kestrin::CommandEnding::Stopped;
   }
 
   // A dry run is a scan that also tells what the fix would do: its status is a scan's.
@@ -346,7 +311,7 @@ static int Run(int argc, wchar_t** argv) {
   // for clean when folders of it went unread.
   constexpr int kPartialReport = 4;
   const std::size_t notRead = report.count();
-  if (scanStopped || fixProgress.stopped()) {
+  if (scanStopped || fixStopped) {
     if (fix && !scanStopped) {
       Write(stderr, "Fixed " + std::to_string(fixed) + " of " + std::to_string(listed) + " listed entries.\r\n");
     }

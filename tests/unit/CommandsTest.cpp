@@ -171,8 +171,12 @@ TEST(Commands, AFixWithNoPlaceForItsJournalOrNoFolderChangesNothingAndSaysWhy) {
     EXPECT_FALSE(report.journal);
     EXPECT_EQ(world.table.size(), 4u);
     EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), world.before);
-    if (c.ending == CommandEnding::NoJournal) EXPECT_FALSE(report.problem.empty());
-    if (!c.problem.empty()) EXPECT_EQ(report.problem, c.problem);
+    if (c.ending == CommandEnding::NoJournal) {
+      EXPECT_FALSE(report.problem.empty());
+    }
+    if (!c.problem.empty()) {
+      EXPECT_EQ(report.problem, c.problem);
+    }
   }
 }
 
@@ -213,13 +217,14 @@ TEST(Commands, AJournalThatCannotBeUndoneIsRefusedWithOneTextForBothFrontEnds) {
   const JournalToUndo unreadable = ReadJournalToUndo(world.fs, *fixed.journal);
   ASSERT_NE(unreadable.refusal(), nullptr);
   EXPECT_EQ(unreadable.changes(), 0u);
-  EXPECT_EQ(UndoRefusalText(world.fs, world.messages, unreadable),
+  EXPECT_EQ(UndoRefusalText(world.fs, world.messages, unreadable, name),
             "Could not read " + name + ": Access is denied (0x00000005)");
 
   world.fs.addFile(u"D:\\not-a-journal.txt").content = "hello\r\n";
   const JournalToUndo damaged = ReadJournalToUndo(world.fs, u"D:\\not-a-journal.txt");
   ASSERT_NE(damaged.refusal(), nullptr);
-  EXPECT_EQ(UndoRefusalText(world.fs, world.messages, damaged).rfind("Not undone: D:\\not-a-journal.txt, line 1: ", 0),
+  EXPECT_EQ(UndoRefusalText(world.fs, world.messages, damaged, ToUtf8(damaged.path))
+                .rfind("Not undone: D:\\not-a-journal.txt, line 1: ", 0),
             0u);
   // Refused before anything changed.
   EXPECT_EQ(RunUndoCommand(world.fs, damaged).total, 0u);
