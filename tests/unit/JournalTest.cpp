@@ -446,19 +446,21 @@ TEST(JournalReader, RefusesWhatIsNotAWholeJournalNamingTheLine) {
   doubled.insert(doubled.begin() + 6, lines[6]);
   EXPECT_EQ(problemOf(Joined(doubled)).line, 8u);
 
-  // A result of no change, a second result of a change: well formed, checksums right.
-  std::string orphan = real + JournalLine(lines.size() + 1, {"done", "1"});
-  EXPECT_EQ(problemOf(orphan).line, lines.size() + 1);
+  // A result of no change, a second result of a change: well formed, checksums right, in the place
+  // of the end line.
+  const std::string open = Joined(std::vector<std::string>(lines.begin(), lines.end() - 1));
+  std::string orphan = open + JournalLine(lines.size(), {"done", "1"});
+  EXPECT_EQ(problemOf(orphan).line, lines.size());
   std::size_t doneLine = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find("\tdone\t") != std::string::npos) doneLine = i;
   }
   const std::string ofWhat = Lines(real)[doneLine].substr(Lines(real)[doneLine].find("\tdone\t") + 6);
-  std::string twice = real + JournalLine(lines.size() + 1, {"done", ofWhat.substr(0, ofWhat.find('\t'))});
-  EXPECT_EQ(problemOf(twice).line, lines.size() + 1);
+  std::string twice = open + JournalLine(lines.size(), {"done", ofWhat.substr(0, ofWhat.find('\t'))});
+  EXPECT_EQ(problemOf(twice).line, lines.size());
 
   // A record of an unknown kind, with a right checksum.
-  EXPECT_EQ(problemOf(real + JournalLine(lines.size() + 1, {"delete", "\\\\?\\C:\\x"})).line, lines.size() + 1);
+  EXPECT_EQ(problemOf(open + JournalLine(lines.size(), {"delete", "\\\\?\\C:\\x"})).line, lines.size());
 }
 
 TEST(JournalReader, EveryChangedFieldOfEveryLineIsRefusedAtThatLine) {
@@ -527,6 +529,154 @@ TEST(JournalReader, FuzzedInputIsRefusedAndTheUndoOfItChangesNothing) {
     const std::size_t at = random() % (real.size() - 2);
     flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
     undoOf(flipped);
+  }
+}
+
+// A whole version 2 journal, written by hand: its lines' fields (the checksums are made).
+std::vector<std::vector<std::string>> SoundLines() {
+  return {
+      {"kestrin-journal", "2", "2026-12-03 02:00:00", "C:\\Data\\"},
+      {"times", "\\\\?\\C:\\Data\\A.TXT", "7", "1", "10", "11", "12", "20", "21", "22"},
+      {"done", "2"},
+      {"folder-times", "\\\\?\\C:\\Data\\", "30", "31", "32"},
+      {"rename", "clean", "\\\\?\\C:\\Data\\", "B%01.TXT", "B.TXT", "8", "1", "40", "41"},
+      {"renamed", "5", "8"},
+      {"end", "finished"},
+  };
+}
+
+std::string Written(const std::vector<std::vector<std::string>>& lines) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) bytes += JournalLine(i + 1, lines[i]);
+  return bytes;
+}
+
+// Past the checksum: each field a fix never writes, in a line whose checksum is right, is refused
+// at its line, and a journal that differs from a sound one in nothing else is read.
+TEST(JournalReader, RefusesEachFieldNoFixWritesAtItsLine) {
+  ASSERT_TRUE(std::holds_alternative<Journal>(ReadJournal(Written(SoundLines()))));
+  struct Case {
+    const char* what;
+    std::size_t line;
+    std::size_t field;  // from the kind, 0
+    std::string value;
+  };
+  const Case cases[] = {
+      {"a new name ..", 5, 4, ".."},
+      {"a new name .", 5, 4, "."},
+      {"an old name holding \\", 5, 3, "a\\b"},
+      {"a new name holding /", 5, 4, "a/b"},
+      {"an empty old name", 5, 3, ""},
+      {"a name holding NUL", 5, 3, "a%00b"},
+      {"a new name holding a control character", 5, 4, "B%01X.TXT"},
+      {"a rename's folder without its backslash", 5, 2, "\\\\?\\C:\\Data"},
+      {"a rename's folder outside the journal's", 5, 2, "\\\\?\\C:\\Other\\"},
+      {"a folder-times folder without its backslash", 4, 1, "\\\\?\\C:\\Data"},
+      {"a times path not in the extended form", 2, 1, "C:\\Data\\A.TXT"},
+      {"a times path outside the journal's folder", 2, 1, "\\\\?\\C:\\Other\\A.TXT"},
+      {"a times path out through ..", 2, 1, "\\\\?\\C:\\Data\\..\\Other\\A.TXT"},
+      {"a times path with an empty part", 2, 1, "\\\\?\\C:\\Data\\\\A.TXT"},
+      {"a times path that is the folder", 2, 1, "\\\\?\\C:\\Data\\"},
+      {"a times path in another case", 2, 1, "\\\\?\\C:\\DATA\\A.TXT"},
+      {"an ID with a sign", 2, 2, "-7"},
+      {"an ID with a leading zero", 2, 2, "07"},
+      {"an ID too large", 2, 2, "18446744073709551616"},
+      {"an ID that is no number", 5, 5, "x"},
+      {"a size that is no number", 5, 6, ""},
+      {"a creation that is no number", 5, 7, "1e3"},
+      {"an ID after that is no number", 6, 2, "eight"},
+      {"a result of a line that is none", 3, 1, "9"},
+      {"an end of neither kind", 7, 1, "maybe"},
+      {"a bad escape in the root", 1, 3, "C:\\Data%zz\\"},
+      {"a root without its backslash", 1, 3, "C:\\Data"},
+      {"a root in the extended form", 1, 3, "\\\\?\\C:\\Data\\"},
+      {"a root out through ..", 1, 3, "C:\\Data\\..\\"},
+      {"another version", 1, 1, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto lines = SoundLines();
+    lines[c.line - 1][c.field] = c.value;
+    const auto read = ReadJournal(Written(lines));
+    ASSERT_TRUE(std::holds_alternative<JournalProblem>(read));
+    EXPECT_EQ(std::get<JournalProblem>(read).line, c.line) << std::get<JournalProblem>(read).reason;
+  }
+
+  // Lines of the wrong shape: a field more or fewer, a result that is not its change's kind's.
+  const struct {
+    const char* what;
+    std::size_t line;
+    std::vector<std::string> fields;
+  } shapes[] = {
+      {"a times line of version 1", 2, {"times", "\\\\?\\C:\\Data\\A.TXT", "7", "10", "11", "12", "20", "21", "22"}},
+      {"a rename line of version 1", 5, {"rename", "clean", "\\\\?\\C:\\Data\\", "B%01.TXT", "B.TXT", "8"}},
+      {"a done line with a field more", 3, {"done", "2", "7"}},
+      {"a folder-times line with a time fewer", 4, {"folder-times", "\\\\?\\C:\\Data\\", "30", "31"}},
+      {"an end line without how", 7, {"end"}},
+      {"a rename's result without its ID after", 6, {"done", "5"}},
+      {"a times change told as renamed", 3, {"renamed", "2", "7"}},
+      {"an error code too large", 3, {"failed", "2", "4294967296"}},
+      {"an error code that is no number", 3, {"failed", "2", "denied"}},
+  };
+  for (const auto& c : shapes) {
+    SCOPED_TRACE(c.what);
+    auto lines = SoundLines();
+    lines[c.line - 1] = c.fields;
+    const auto read = ReadJournal(Written(lines));
+    ASSERT_TRUE(std::holds_alternative<JournalProblem>(read));
+    EXPECT_EQ(std::get<JournalProblem>(read).line, c.line) << std::get<JournalProblem>(read).reason;
+  }
+
+  // The way back to a name's own may hold a control character: the fix's short-name move gives
+  // such a name back when its move to the short name fails.
+  auto back = SoundLines();
+  back[4][1] = "back";
+  back[4][3] = "kestrin-fix-0.tmp";
+  back[4][4] = "B%01.TXT";
+  EXPECT_TRUE(std::holds_alternative<Journal>(ReadJournal(Written(back))));
+}
+
+// What an editor, a copy or a kill leaves of a journal: LF line ends, bytes after the end, a line
+// cut short in the middle. Only the last is read (as far as it goes, without its end).
+TEST(JournalReader, TellsACutJournalAndRefusesOneChangedSinceAtItsLine) {
+  const std::string sound = Written(SoundLines());
+  const std::vector<std::string> lines = Lines(sound);
+  const auto lf = [](std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t line;  // 0: read
+  } cases[] = {
+      {"LF line ends throughout (an editor's save)", lf(sound), 1},
+      {"LF at the end of line 4 alone", lines[0] + lines[1] + lines[2] + lf(lines[3]) + lines[4], 4},
+      {"a CR inside a line", lines[0] + lines[1] + "3\tdone\t2\r\t" + lines[2].substr(lines[2].rfind('\t') + 1), 3},
+      {"a line after the end", sound + JournalLine(8, {"done", "2"}), 8},
+      {"text after the end", sound + "more\r\n", 8},
+      {"bytes after the end, without a line end", sound + std::string(64, '\0'), 8},
+      {"a torn start after the end", sound + "8\tdo", 8},
+      {"bytes that start no record after a cut", Joined({lines[0], lines[1]}) + std::string(3, '\0'), 3},
+      {"a record of no kind cut short", Joined({lines[0], lines[1]}) + "3\tdelete\t\\\\?\\C:", 3},
+      {"a number that is not the line's", Joined({lines[0], lines[1]}) + "4\tdone", 3},
+      {"a whole line without its CR LF, its checksum wrong", Joined({lines[0], lines[1]}) + "3\tdone\t2\t00000000", 3},
+      {"a cut in a middle line", sound.substr(0, sound.find(lines[4]) + 20), 0},
+      {"a cut between CR and LF", sound.substr(0, sound.find(lines[4]) + lines[4].size() - 1), 0},
+      {"whole", sound, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto read = ReadJournal(c.bytes);
+    if (c.line == 0) {
+      ASSERT_TRUE(std::holds_alternative<Journal>(read)) << std::get<JournalProblem>(read).reason;
+      const Journal& journal = std::get<Journal>(read);
+      EXPECT_EQ(journal.end.has_value(), c.bytes == sound) << "only the whole journal has its end";
+      EXPECT_EQ(journal.tornEnd, c.bytes != sound);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<JournalProblem>(read));
+      EXPECT_EQ(std::get<JournalProblem>(read).line, c.line) << std::get<JournalProblem>(read).reason;
+    }
   }
 }
 
