@@ -176,7 +176,9 @@ struct EntryIdentity {
 
 // What a command opens an entry for; each asks only the access its calls need.
 enum class EntryAccess : std::uint8_t {
-  Times,   // reading and writing its times: read and write access, sharing write only
+  // Reading and writing its times: attribute access only, sharing everything, so that a read-only
+  // file is re-dated and nobody is kept from the file while it is.
+  Times,
   Change,  // renaming or deleting it: delete access, sharing everything
   // A folder's own times, read and set back around renames in it: attribute access only, sharing
   // everything, so that nobody is kept from the folder or the entries in it.

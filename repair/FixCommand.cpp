@@ -40,6 +40,21 @@ bool ListedForName(const ResultRow& row) {
          row.has(ResultRow::kEndsWithBlankOrDot) || row.has(ResultRow::kDeviceName);
 }
 
+// Row `index` shows the times the fix wrote, with the marks they earn: a row that stays (its
+// rename failed) is confirmed by them at the next command, and is no longer listed for them.
+void Redated(FileSystem& fs, ResultTable& table, std::size_t index, const StampTriple& written) {
+  const std::uint16_t year = fs.localTime().year;
+  const auto valid = [&](FileTime time) {
+    SystemTime calendar;
+    return fs.fileTimeToSystemTime(time, calendar) && IsValidStamp(calendar, true, year);
+  };
+  std::uint8_t marks = 0;
+  if (valid(written.lastWrite)) marks |= ResultRow::kModifiedValid;
+  if (valid(written.creation)) marks |= ResultRow::kCreatedValid;
+  if (valid(written.lastAccess)) marks |= ResultRow::kLastAccessValid;
+  table.entryRedated(index, written.creation, written.lastAccess, written.lastWrite, marks);
+}
+
 // Rows whose files are open at once: one journal write and one flush for all their times, and few
 // enough handles that nothing else on the machine runs short of them. The first batches are
 // smaller (1, 2, 4, ...), so that the first rows are done, and shown done, at once.
@@ -90,7 +105,10 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
       services.recorder->result(times.change,
                                 written.error ? CallResult::Failure(*written.error) : CallResult::Success());
     }
-    if (written.written) timesRepaired = true;
+    if (written.written) {
+      timesRepaired = true;
+      Redated(services.fs, table, index, written.kept ? *written.kept : *times.prepared.rebuilt);
+    }
     if (written.error) Note(services, table, index, *written.error);
   }
 

@@ -18,7 +18,19 @@ Opened<OpenedEntry> ListedEntryOpener::open(std::size_t row, EntryAccess access)
   if (const std::uint32_t refusal = reachRefusal(*entry, folder, listed.name())) {
     return Opened<OpenedEntry>::Failure(refusal);
   }
+  if (!confirmsContent(row, identity)) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
   return entry;
+}
+
+bool ListedEntryOpener::confirmsContent(std::size_t row, const EntryIdentity& identity) {
+  const ResultRow& listed = table_.row(row);
+  if (listed.isFolder() || confirmedRows_.contains(row)) return true;
+  const std::uint64_t size = std::uint64_t{listed.sizeHigh()} << 32 | listed.sizeLow();
+  if (identity.size != size || identity.lastWrite != listed.lastWrite() || identity.creation != listed.creation()) {
+    return false;
+  }
+  confirmedRows_.insert(row);
+  return true;
 }
 
 std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name) {

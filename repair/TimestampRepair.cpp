@@ -67,26 +67,31 @@ PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, b
 }
 
 TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared) {
-  if (prepared.error) return {false, prepared.error};
+  if (prepared.error) return {false, prepared.error, std::nullopt};
   if (!prepared.rebuilt || !prepared.file) return {};
   const StampTriple& times = *prepared.rebuilt;
   const CallResult set = prepared.file->setTimes(times.creation, times.lastAccess, times.lastWrite);
+  if (!set) {
+    prepared.file.object.reset();
+    return {false, set.error(), std::nullopt};
+  }
+  StampTriple kept;
+  const bool read = static_cast<bool>(prepared.file->getTimes(kept.creation, kept.lastAccess, kept.lastWrite));
   prepared.file.object.reset();
-  if (!set) return {false, set.error()};
-  return {true, std::nullopt};
+  return {true, std::nullopt, read ? std::optional<StampTriple>(kept) : std::nullopt};
 }
 
 TimestampOutcome RepairTimestamps(FileSystem& fs, OpenedEntry& file, bool checkLastAccess) {
   StampTriple read;
   if (const CallResult got = file.getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
-    return {false, got.error()};
+    return {false, got.error(), std::nullopt};
   }
   const std::optional<StampTriple> rebuilt = RebuiltStamps(fs, read, checkLastAccess, fs.localTime());
   if (!rebuilt) return {};
   if (const CallResult set = file.setTimes(rebuilt->creation, rebuilt->lastAccess, rebuilt->lastWrite); !set) {
-    return {false, set.error()};
+    return {false, set.error(), std::nullopt};
   }
-  return {true, std::nullopt};
+  return {true, std::nullopt, std::nullopt};
 }
 
 }  // namespace kestrin

@@ -28,6 +28,9 @@ std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read
 struct TimestampOutcome {
   bool written = false;
   std::optional<std::uint32_t> error;  // the code of the call that failed: the open, the read or the write
+  // After a write, the times as the volume now keeps them (a FAT volume rounds the last write to
+  // 2 s), read back through the handle; nothing where they could not be read.
+  std::optional<StampTriple> kept;
 };
 
 // A file opened for EntryAccess::Times and read, with the times that are to be written to it; the
@@ -42,7 +45,8 @@ struct PreparedTimestamps {
 // The first half of the repair: reads the times of `file` and rebuilds them; the handle is dropped
 // when there is nothing to write.
 PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, bool checkLastAccess);
-// The second half: writes the rebuilt times through the open handle, then closes it.
+// The second half: writes the rebuilt times through the open handle, reads back what the volume
+// kept, then closes it.
 TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared);
 
 // Reads the times of `entry` (opened for EntryAccess::Times) and writes the rebuilt ones through

@@ -73,6 +73,14 @@ class ResultRow {
   WideView shortName() const;
   // The entry was moved to `name`; the short name stays as the scan found it.
   void rename(WideView name);
+  // The entry's times were set to these; `timeMarks` are the three stamp marks they now earn.
+  void redate(FileTime creation, FileTime lastAccess, FileTime lastWrite, std::uint8_t timeMarks) {
+    creation_ = creation;
+    lastAccess_ = lastAccess;
+    lastWrite_ = lastWrite;
+    constexpr std::uint8_t kTimeMarks = kModifiedValid | kCreatedValid | kLastAccessValid;
+    marks_ = static_cast<std::uint8_t>((marks_ & ~kTimeMarks) | (timeMarks & kTimeMarks));
+  }
   // Notes that commands have set; null while the row keeps the scan's own notes.
   const std::string* changedNotes() const { return notes_.get(); }
   void setNotes(std::string notes) { notes_ = std::make_unique<std::string>(std::move(notes)); }
@@ -124,6 +132,13 @@ class ResultTable {
   // The entry of row `index` was moved, in its folder, to `newName`. When it is a folder, the rows
   // below it address and show it by its new name: one update for each folder of the table below it.
   void entryRenamed(std::size_t index, WideView newName, FileSystem& fs);
+
+  // The times of row `index`'s entry were set by a command: the row shows them, and the next
+  // command confirms the entry by them (see ResultRow::redate).
+  void entryRedated(std::size_t index, FileTime creation, FileTime lastAccess, FileTime lastWrite,
+                    std::uint8_t timeMarks) {
+    rows_[index].redate(creation, lastAccess, lastWrite, timeMarks);
+  }
 
   // Notes extension after a failed call: the old notes, two blanks and the error text, the whole
   // trimmed of bytes 0 to 32 at both ends.

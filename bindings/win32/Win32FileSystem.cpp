@@ -402,15 +402,13 @@ CallResult ReadIdentity(HANDLE handle, EntryIdentity& identity) {
 }  // namespace
 
 Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access) {
-  // The times keep the access and sharing the repair has always asked: a file another program
-  // writes to is still re-dated, one it only reads is left alone. A rename or deletion asks for
-  // delete access alone and shares everything, as the move and delete calls do.
-  // A folder's own times are read and set back through attribute access alone.
-  const bool times = access == EntryAccess::Times;
-  const DWORD desired = times                                ? GENERIC_READ | GENERIC_WRITE
-                        : access == EntryAccess::FolderTimes ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES
-                                                             : DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
-  const DWORD share = times ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // Reading and setting times needs attribute access alone, which no other program's sharing
+  // refuses and which a read-only file grants (read and write access, asked before, was refused
+  // "Access is denied" for one, and kept every other reader out while a batch ran). A rename or
+  // deletion asks for delete access. Each shares everything, as the move and delete calls do.
+  const DWORD desired = access == EntryAccess::Change ? DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES
+                                                      : FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   // The path outlives the error's capture: freeing it in between could change the last error.
   const WideString terminated(path);
   FileHandle handle(CreateFileW(Arg(terminated), desired, share, nullptr, OPEN_EXISTING,

@@ -132,6 +132,64 @@ TEST(EntryIdentity, AnEntryReplacedAfterTheScanIsLeftAloneByEveryCommand) {
   }
 }
 
+// A file system hands a freed file ID to the next new entry: a file deleted after the scan and
+// made anew under its name has the listed ID. What the scan read of it tells: its size, last
+// write and creation, each alone.
+TEST(EntryIdentity, ANewFileWithTheListedIdIsLeftAloneByEveryCommand) {
+  const struct {
+    const char* what;
+    std::function<void(Entry&)> change;
+  } cases[] = {
+      {"another size", [](Entry& e) { e.sizeLow = 15; }},
+      {"another last write", [](Entry& e) { e.lastWrite = MakeFileTime(1978, 5, 1, 0, 0, 2); }},
+      {"another creation", [](Entry& e) { e.creation = MakeFileTime(2008, 1, 1, 12, 0, 0, 1); }},
+  };
+  const std::string name = "odd\xC2\xA0name";
+  for (const bool deleting : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (deleting ? ", deleted" : ", fixed"));
+      IdentityWorld w;
+      const std::uint64_t id = w.file(name).id;
+      w.scan(false);
+      const std::string notesBefore = w.cell(0, Column::Notes);
+      w.remove(name);
+      Entry& replacement = w.file(name);
+      replacement.id = id;
+      c.change(replacement);
+      const FileTime lastWrite = replacement.lastWrite, creation = replacement.creation;
+
+      EXPECT_EQ(deleting ? w.deleteAll() : w.fixAll(), Indices{});
+      ASSERT_EQ(w.table.size(), 1u);
+      EXPECT_EQ(w.cell(0, Column::Notes), notesBefore + "  " + w.failure(err::kNotTheListedEntry));
+      ASSERT_TRUE(w.at(name)) << "neither renamed nor deleted";
+      EXPECT_EQ(w.at(name)->lastWrite, lastWrite) << "its times were not written";
+      EXPECT_EQ(w.at(name)->creation, creation);
+    }
+  }
+  // The same file, as the scan read it, is fixed.
+  IdentityWorld w;
+  w.file(name);
+  w.scan(false);
+  EXPECT_EQ(w.fixAll(), Indices{0});
+}
+
+// A row that stays after its times were written (its rename failed) shows them, and the next fix
+// confirms the entry by them.
+TEST(EntryIdentity, ARowWhoseTimesWereWrittenIsConfirmedByThemAtTheNextFix) {
+  IdentityWorld w;
+  const std::string name = "odd\xC2\xA0name";
+  w.file(name);
+  w.file("oddname", kValid);  // takes the cleaned name: the rename fails
+  w.scan(false);
+  ASSERT_EQ(w.table.size(), 1u);
+  EXPECT_EQ(w.fixAll(), Indices{});
+  EXPECT_EQ(w.at(name)->lastWrite, kValid);
+  EXPECT_EQ(w.cell(0, Column::Modified), w.cell(0, Column::Created)) << "the row shows the times written";
+  w.remove("oddname");
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_TRUE(w.at("oddname"));
+}
+
 // Each act is confirmed on the handle it goes through: the times go to the listed file, and a
 // replacement that comes between the times and the rename is not renamed.
 TEST(EntryIdentity, AnEntryReplacedBetweenTheTimesAndTheRenameIsNotRenamed) {

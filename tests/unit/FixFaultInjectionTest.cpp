@@ -95,15 +95,22 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   const int before = probe.fs.fallibleCalls();
   ASSERT_EQ(probe.fix(selected), selected) << "without a failure every selected row is fixed";
   const int calls = probe.fs.fallibleCalls() - before;
-  // For each file's times: the open, its final path and its folder's (once a folder), the read and
-  // the write; for each rename: the open and its final path, then one move to clean, two to move
+  // For each file's times: the open, its final path and its folder's (once a folder), the read,
+  // the write and the read-back; for each rename: the open and its final path, then one move to clean, two to move
   // to the short name and the final path that shows the name it took; and three to keep the times
   // of the folder both renames are in.
-  EXPECT_EQ(calls, 26);
+  EXPECT_EQ(calls, 29);
   // Which calls keep the folder's times: their failure is no row's.
   auto keepsFolderTimes = [&](int call) {
     const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
     return op == Op::OpenFolder || ((op == Op::GetTimes || op == Op::SetTimes) && path == u"C:\\Data\\");
+  };
+  // Which calls read back the times a write left: the write succeeded, and the row shows what it
+  // wrote where the volume cannot tell what it kept.
+  auto readsBack = [&](int call) {
+    const auto& log = probe.fs.callLog();
+    const auto at = static_cast<std::size_t>(before + call - 1);
+    return log[at].first == Op::GetTimes && log[at - 1].first == Op::SetTimes && log[at - 1].second == log[at].second;
   };
   const FileTime dataBefore = probe.fs.find(u"C:\\Data")->lastWrite;
   EXPECT_EQ(dataBefore, MixedTable().fs.find(u"C:\\Data")->lastWrite) << "the folder keeps its times";
@@ -150,7 +157,9 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
             << "a selected row stayed without its failure: " << notes;
         ++noted;
       }
-      if (keepsFolderTimes(call)) {
+      if (readsBack(call)) {
+        EXPECT_EQ(fixed, selected) << "a read-back is no row's failure";
+      } else if (keepsFolderTimes(call)) {
         EXPECT_EQ(fixed, selected) << "the folder's times are no row's failure";
         EXPECT_NE(t.fs.find(u"C:\\Data")->lastWrite, dataBefore) << "dated by the renames";
       } else {

@@ -133,7 +133,7 @@ struct OneFile {
 // The entry opened as the fix opens it for its times, then repaired through that handle.
 TimestampOutcome OpenAndRepair(FakeFileSystem& fs, WideView path) {
   Opened<OpenedEntry> file = fs.openEntry(path, EntryAccess::Times);
-  if (!file) return {false, file.error};
+  if (!file) return {false, file.error, std::nullopt};
   return RepairTimestamps(fs, *file, true);
 }
 

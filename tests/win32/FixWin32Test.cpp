@@ -350,20 +350,25 @@ class HoldingProgram {
   bool started_ = false;
 };
 
-TEST(FixOnRealFiles, AFileHeldOpenForReadingByAnotherProgramIsNotedWithTheSharingViolation) {
+TEST(FixOnRealFiles, AFileHeldOpenByAnotherProgramOrReadOnlyIsReDated) {
+  // The times ask attribute access only: a viewer that shares nothing but reading does not keep
+  // the file from being re-dated, nor does the read-only attribute, which stays.
   FixRun run(u"held");
   ASSERT_EQ(run.listed(), 1u);
   {
     HoldingProgram viewer(Native(ExtendedLengthPath(run.table().exactPath(0))));
     ASSERT_TRUE(viewer.holding());
-    EXPECT_EQ(run.fixAll(), 0u);
+    EXPECT_EQ(run.fixAll(), 1u);
   }
-  ASSERT_EQ(run.table().size(), 1u);
-  EXPECT_EQ(run.cell(0, Column::Notes), run.errorText(err::kSharingViolation));
-  EXPECT_EQ(run.times(u"held1975.txt").lastWrite.wYear, 1975);
-  // Once the other program has let go, the fix goes through.
-  EXPECT_EQ(run.fixAll(), 1u);
   EXPECT_TRUE(IsValid(run.times(u"held1975.txt").lastWrite));
+
+  FixRun readOnly(u"readonly");
+  ASSERT_EQ(readOnly.listed(), 1u);
+  const std::wstring path = Native(ExtendedLengthPath(readOnly.table().exactPath(0)));
+  ASSERT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(readOnly.fixAll(), 1u);
+  EXPECT_TRUE(IsValid(readOnly.times(u"cd1975.txt").lastWrite));
+  EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 }  // namespace

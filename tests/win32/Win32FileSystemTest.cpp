@@ -271,14 +271,34 @@ TEST(Win32FileSystem, TimestampsOpenReadAndWrite) {
     ASSERT_TRUE(open->getTimes(c, a, w));
     EXPECT_EQ(w, when);
   }
-  // Another program reading the file: our open shares write access only, so it must fail.
+  // Another program reading the file and sharing nothing but reading: the times ask attribute
+  // access only, which no sharing refuses, and are set all the same.
   win32::FileHandle reader(
-      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(fs.openEntry(Wide(file), EntryAccess::Times).error, err::kSharingViolation);
+  {
+    auto open = fs.openEntry(Wide(file), EntryAccess::Times);
+    ASSERT_TRUE(open) << open.error;
+    EXPECT_TRUE(open->setTimes(FileTime{0}, FileTime{0}, FileTime{128120850000000000ull + 10'000'000}));
+  }
   // A rename or deletion asks for delete access, which that reader does not share.
   EXPECT_EQ(fs.openEntry(Wide(file), EntryAccess::Change).error, err::kSharingViolation);
   reader.reset();
+
+  // Windows refuses write access to a read-only file ("Access is denied"); the times' own access
+  // is granted, and the attribute stays. (Wine run as root grants write access too.)
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    auto open = fs.openEntry(Wide(file), EntryAccess::Times);
+    ASSERT_TRUE(open) << open.error;
+    const FileTime when{128120850000000000ull};
+    ASSERT_TRUE(open->setTimes(when, when, when));
+    FileTime c, a, w;
+    ASSERT_TRUE(open->getTimes(c, a, w));
+    EXPECT_EQ(w, when);
+  }
+  EXPECT_EQ(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
 
   EXPECT_EQ(fs.openEntry(Wide(temp.path() + L"missing.txt"), EntryAccess::Times).error, err::kFileNotFound);
 }

@@ -23,7 +23,7 @@ now=$(date -u +%s)
 # error of each failed call in its Notes.
 status=$(run "$root" --fix --unicode)
 check "--fix: the rows that remain" 1 "$status" "$(expected_for "$expected/fix-remaining.csv" "$root")" "$out/stdout"
-summary 25 26; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
+summary 26 27; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
 
 # On disk, seen from Linux.
 t="$tree/times"

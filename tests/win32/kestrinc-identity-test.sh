@@ -76,23 +76,23 @@ is "alike files: the fourteen-byte file keeps its times" 1978 "$(year "$t/$(prin
 is "alike files: the fourteen-byte file keeps its content" "fourteen bytes" "$(cat "$t/$(printf 'x\x80.txt')")"
 same_rows_as_new_scan "alike files" "$(winpath "$t")"
 
-# 4. Rows whose fault stays: a file held open by another program with read and delete sharing (its
-# times cannot be written, its name can be cleaned), a folder of 1978 with a bad name (folders'
+# 4. Rows whose fault stays: a file held open by another program that shares reading only (its
+# times are written, which asks attribute access alone; its name cannot be cleaned), a folder of 1978 with a bad name (folders'
 # dates are never fixed), and a name outside the code page with a no-break space, which is cleaned.
 t="$work/stays"
 file "$t/$(printf 'held\xc2\xa0.txt')" "1978-05-01 00:00:00"
 mkdir -p "$t/$(printf 'old\xc2\xa0dir')" && touch -h -d "1978-05-01" "$t/$(printf 'old\xc2\xa0dir')"
 file "$t/$(printf '\xce\xa9\xc2\xa0.txt')" "1978-05-01 00:00:00"
-exec 3> >("$KESTRIN_WINE" "$hold" "$(winpath "$t/$(printf 'held\xc2\xa0.txt')")" delete > "$out/held")
+exec 3> >("$KESTRIN_WINE" "$hold" "$(winpath "$t/$(printf 'held\xc2\xa0.txt')")" > "$out/held")
 for _ in $(seq 300); do grep -q held "$out/held" 2>/dev/null && break; sleep 0.1; done
 grep -q held "$out/held" || fail "the file could not be held open"
 status=$(run "$(winpath "$t")" --fix)
 exec 3>&-
 is "stays: the rows remain" 1 "$status"
 is "stays: fixed only the cleaned name outside the code page" "Fixed 1 of 3 listed entries." "$(head -n 1 "$out/stderr" | tr -d '\r')"
-grep -q '^held\.txt,.*(0x00000020)' "$out/stdout" && pass "stays: the held file shows its new name and its error" \
+grep -q "^$(printf 'held\xc2\xa0')\\.txt,.*(0x00000020)" "$out/stdout" && pass "stays: the held file shows its name and its error" \
   || { fail "stays: the held file's row"; cat "$out/stdout"; }
-is "stays: the held file keeps its times" 1978 "$(year "$t/held.txt")"
+is "stays: the held file is re-dated" "$(date -u +%Y)" "$(year "$t/$(printf 'held\xc2\xa0.txt')")"
 is "stays: the folder is renamed and keeps its dates" 1978 "$(year "$t/olddir")"
 is "stays: the name outside the code page is cleaned" "$(date -u +%Y)" "$(year "$t/$(printf '\xce\xa9.txt')")"
 same_rows_as_new_scan "stays" "$(winpath "$t")"

@@ -37,6 +37,9 @@ file "$nbdir/sub/b2099.txt" "2099-01-01 00:30:00" "$fine"
 file "$(printf 'tab/tab\tname.txt')" "1975-03-05 14:07:09"
 
 file held/held1975.txt "1975-03-05 14:07:09"
+# A read-only file, as a copy from a CD leaves it.
+file readonly/cd1975.txt "1975-03-05 14:07:09"
+chmod a-w readonly/cd1975.txt
 
 # Names that other Windows programs cannot open, as copies from Linux, macOS or a NAS leave them,
 # and sound names that only look like them. Each file holds its own name, so a test can tell that
