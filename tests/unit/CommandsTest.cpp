@@ -25,11 +25,6 @@ using Op = FakeFileSystem::Op;
 const WideString kCommandData = u"C:\\Data";
 const WideString kLocalAppData = u"C:\\Users\\u\\AppData\\Local";
 
-// A snapshot without its first line, the folder's own: the undo gives a folder its times back only
-// in the run that takes back a rename in it, so a stopped undo run again leaves them as the first
-// run did.
-std::string EntriesIn(const std::string& snapshot) { return snapshot.substr(snapshot.find('\n') + 1); }
-
 class StopsAfter final : public CommandProgress {
  public:
   explicit StopsAfter(std::size_t limit) : limit_(limit) {}
@@ -123,10 +118,11 @@ TEST(Commands, EachCommandStoppedAfterEntryKSaysItStoppedAndCountsOnlyWhatItDid)
       EXPECT_TRUE(part.stopped);
       EXPECT_EQ(part.undone, k);
       EXPECT_EQ(part.total, journal.changes());
-      // Run again, the undo takes back the rest: every entry in the folder is as before the fix.
+      // Run again, the undo takes back the rest: the tree is as before the fix, the folder's own
+      // times included.
       const UndoOutcome rest = RunUndoCommand(world.fs, ReadJournalToUndo(world.fs, *fixed.journal));
       EXPECT_EQ(rest.undone, rest.total);
-      EXPECT_EQ(EntriesIn(TreeSnapshot(world.fs, kCommandData)), EntriesIn(world.before));
+      EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), world.before);
     }
   }
 }
