@@ -121,6 +121,9 @@ JournalToUndo ReadJournalToUndo(FileSystem& fs, WideView path) {
   auto journal = ReadJournal(bytes);
   if (auto* problem = std::get_if<JournalProblem>(&journal)) {
     out.read = UndoRefusal{std::nullopt, std::move(*problem)};
+  } else if (auto onDisk = CheckJournalOnDisk(fs, std::get<Journal>(journal))) {
+    // A record the disk shows cannot be confirmed: refused before the question is asked.
+    out.read = UndoRefusal{std::nullopt, std::move(*onDisk)};
   } else {
     out.read = std::move(std::get<Journal>(journal));
   }

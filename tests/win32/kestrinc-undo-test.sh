@@ -87,48 +87,55 @@ else fail "--journal in a missing folder changed the tree"; fi
 
 # A fix of thousands of entries killed from outside at several moments, each then undone.
 big="$work/big"
-# The fix started on a fresh tree; whether it could be killed before its end.
+# The fix started on a fresh tree and killed once its journal has grown past the mark. The kill
+# used to follow a look at the journal's size, a retry covering a fix that had ended in between
+# (seen once in CI): between the look and the kill the fix runs on, and nothing held it. Now it is
+# frozen (SIGSTOP) as soon as the mark is seen, and killed only once /proc shows it stopped: a
+# stopped process cannot end, so the kill lands in the middle of the fix, a few records past the
+# mark at most. A fix that ends before its journal reaches the mark is a failure of its own, told
+# with its status and standard error.
 start_fix() {
-  ended=""
   "$here/make-large-fix-fixture.sh" "$big" || { fail "cannot make the large tree"; return 1; }
   state "$big" > "$out/big-before"
   rm -f "$journal"
   "$KESTRIN_WINE" "$exe" "$(winpath "$big")" --fix --unicode --journal "$(winpath "$journal")" >/dev/null 2>"$out/killed-stderr" &
   pid=$!
   # Until the journal has grown past the mark, or the fix has ended (60 s at most).
-  for _ in $(seq 600); do
+  for _ in $(seq 3000); do
     [ "$(stat -c %s "$journal" 2>/dev/null || echo 0)" -ge "$bytes" ] && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.02
   done
-  kill -9 "$pid" 2>/dev/null && return 0
-  wait "$pid"; ended=$?
-  echo "     the fix ended before the kill at $bytes journal bytes: status $ended, journal $(stat -c %s "$journal" 2>/dev/null || echo none) bytes, stderr: $(tr -d '\r' < "$out/killed-stderr")"
+  if kill -STOP "$pid" 2>/dev/null; then
+    for _ in $(seq 500); do
+      [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = T ] && break
+      sleep 0.01
+    done
+    if [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = T ]; then
+      kill -9 "$pid"
+      return 0
+    fi
+  fi
+  wait "$pid"; local ended=$?
+  fail "the fix ended before the kill at $bytes journal bytes: status $ended, journal $(stat -c %s "$journal" 2>/dev/null || echo none) bytes, stderr: $(tr -d '\r' < "$out/killed-stderr")"
   return 1
 }
 for bytes in 1 40000 400000; do
   journal="$work/killed-$bytes.txt"
-  # A fix that ended before the kill landed is started again on a fresh tree, its status and
-  # standard error printed: once seen in CI (a clean clone on an idle machine) and never here, the
-  # cause unknown; three such ends in a row fail the test.
-  killed=0
-  for attempt in 1 2 3; do
-    if start_fix; then killed=1; break; fi
-  done
-  if [ "$killed" = 1 ]; then
-    wait "$pid" 2>/dev/null
-    state "$big" > "$out/big-killed"
-    if diff -q "$out/big-before" "$out/big-killed" >/dev/null; then
-      echo "     killed at $(stat -c %s "$journal") journal bytes, before any change"
-    else
-      pass "killed at $(stat -c %s "$journal") journal bytes, the tree changed, $(grep -c -P '\tdone\t' "$journal") results written"
-    fi
+  start_fix || continue
+  wait "$pid" 2>/dev/null
+  state "$big" > "$out/big-killed"
+  if diff -q "$out/big-before" "$out/big-killed" >/dev/null; then
+    echo "     killed at $(stat -c %s "$journal") journal bytes, before any change"
   else
-    fail "the fix could not be killed at $bytes journal bytes"
-    continue
+    pass "killed at $(stat -c %s "$journal") journal bytes, the tree changed, $(grep -c -P '\t(done|renamed)\t' "$journal") results written"
   fi
+  # No end line: the undo says the journal was cut short, and undoes what it records.
+  grep -q -P '\tend\t' "$journal" && fail "a killed fix's journal has an end line"
   status=$(run --undo "$(winpath "$journal")")
   is "--undo of the fix killed at $bytes bytes: exit 0 ($(cat "$out/stderr" | tr -d '\r'))" 0 "$status"
+  grep -q "the journal was cut short" "$out/stderr" && pass "--undo of the fix killed at $bytes bytes: said cut short" ||
+    fail "--undo of the fix killed at $bytes bytes: not said cut short"
   state "$big" > "$out/big-after"
   if diff -q "$out/big-before" "$out/big-after" >/dev/null; then pass "the tree killed at $bytes bytes is as before"
   else fail "the tree killed at $bytes bytes differs"; diff "$out/big-before" "$out/big-after" | head -20; fi
