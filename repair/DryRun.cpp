@@ -1,5 +1,9 @@
 #include "repair/DryRun.h"
 
+#include <map>
+#include <optional>
+#include <set>
+
 #include "lib/ExtendedPath.h"
 #include "lib/OpenableName.h"
 #include "repair/NameRepair.h"
@@ -10,8 +14,46 @@ namespace kestrin {
 
 namespace {
 
+// The names the planned renames take and free in each folder, as the fix will find them when it
+// gets there: it goes through the rows in the table's order, so a rename meets the names the
+// renames before it gave and freed. Names are told apart as the system does, without regard to
+// the case of "a" to "z".
+class PlannedNames {
+ public:
+  // Whether `name` in `folder` is another entry's when the rename of `own` gets there, with `there`
+  // the entry the folder holds under it now.
+  bool taken(const WideString& folder, WideView name, WideView own, const std::optional<FindData>& there) const {
+    const auto it = folders_.find(folder);
+    if (it != folders_.end() && it->second.taken.contains(Folded(name))) return true;
+    if (!there || there->name == own) return false;
+    // An entry a rename before this one moves away no longer holds the name.
+    return it == folders_.end() || !it->second.freed.contains(Folded(there->name));
+  }
+  void renamed(const WideString& folder, WideView from, WideView to) {
+    Folder& names = folders_[folder];
+    names.freed.insert(Folded(from));
+    names.freed.erase(Folded(to));
+    names.taken.insert(Folded(to));
+    names.taken.erase(Folded(from));
+  }
+
+ private:
+  static WideString Folded(WideView name) {
+    WideString folded(name);
+    for (char16_t& c : folded) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return folded;
+  }
+  struct Folder {
+    std::set<WideString> taken;
+    std::set<WideString> freed;
+  };
+  std::map<WideString, Folder> folders_;
+};
+
 PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, const VolumeFacts& facts,
-                   const FixOptions& options, const SystemTime& now) {
+                   const FixOptions& options, const SystemTime& now, PlannedNames& names) {
   const ResultRow& row = table.row(index);
   PlannedFix plan;
   // A name that is not one name is refused by every command before anything is done.
@@ -50,9 +92,14 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
   }
   if (failure.empty() && !plan.newName.empty()) {
     // The entry's own short name, or its name in other capitals, finds the entry itself: only
-    // another entry under the new name makes the rename fail.
-    const std::optional<FindData> there = fs.findEntry(ExtendedLengthPath(table.exactFolder(index)) + plan.newName);
-    if (there && there->name != row.name()) failure = "the new name is taken";
+    // another entry under the new name, or a name an earlier rename gives, makes the rename fail.
+    const WideString folder = ExtendedLengthPath(table.exactFolder(index));
+    const std::optional<FindData> there = fs.findEntry(folder + plan.newName);
+    if (names.taken(folder, plan.newName, row.name(), there)) {
+      failure = "the new name is taken";
+    } else {
+      names.renamed(folder, row.name(), plan.newName);
+    }
   }
   plan.action = times && rename ? "rebuild times and rename" : times ? "rebuild times" : rename ? "rename" : "nothing";
   if (!failure.empty()) plan.action += "; rename fails: " + failure;
@@ -69,8 +116,9 @@ std::vector<PlannedFix> PlanFix(FileSystem& fs, const ResultTable& table, const 
   std::vector<PlannedFix> plans;
   plans.reserve(table.size());
   const SystemTime now = fs.localTime();
+  PlannedNames names;
   for (std::size_t index = 0; index < table.size(); ++index) {
-    plans.push_back(PlanRow(fs, table, index, facts, options, now));
+    plans.push_back(PlanRow(fs, table, index, facts, options, now, names));
   }
   return plans;
 }

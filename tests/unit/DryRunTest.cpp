@@ -2,12 +2,15 @@
 // renames that must fail named; and nothing opened for writing or moved.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "repair/DryRun.h"
+#include "repair/FixRecorder.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/FakeSystemMessages.h"
 #include "tests/fakes/TreeSnapshot.h"
 
 namespace kestrin {
@@ -69,6 +72,91 @@ TEST(DryRun, PlansEveryRowAndChangesNothing) {
       EXPECT_TRUE(plans[row].newName == e.newName) << ToUtf8(e.name) << " -> " << ToUtf8(plans[row].newName);
     }
     EXPECT_TRUE(found) << ToUtf8(e.name);
+  }
+}
+
+// What the fix tells its journal of each rename: the last rename of each entry, by its old name,
+// and whether it was made.
+class RenameLog final : public FixRecorder {
+ public:
+  struct Rename {
+    WideString newName;
+    bool made = false;
+  };
+  ChangeId intendTimes(WideView, const EntryIdentity&, const StampTriple&, const StampTriple&) override {
+    return next_++;
+  }
+  ChangeId intendRename(RenameStep step, WideView, WideView oldName, WideView newName, const EntryIdentity&) override {
+    // The names of this table are cleaned or made openable, each in one rename.
+    EXPECT_TRUE(step == RenameStep::Clean || step == RenameStep::Openable);
+    changes_[next_] = WideString(oldName);
+    renames[WideString(oldName)] = Rename{WideString(newName), false};
+    return next_++;
+  }
+  void folderTimes(WideView, const StampTriple&) override {}
+  void result(ChangeId, CallResult) override {}
+  void renamed(ChangeId change, std::uint64_t) override {
+    if (const auto it = changes_.find(change); it != changes_.end()) renames[it->second].made = true;
+  }
+  void ended(bool) override {}
+  CallResult commit() override { return CallResult::Success(); }
+
+  std::map<WideString, Rename> renames;
+
+ private:
+  ChangeId next_ = 1;
+  std::map<ChangeId, WideString> changes_;
+};
+
+// The dry run says what the fix then does: for each row the new name it plans is the one the fix's
+// journal records, and a rename it plans as failing is one the fix cannot make. Renames of one
+// folder meet each other's names: two names cleaned or trimmed to one, a name freed before.
+TEST(DryRun, PlansTheRenamesTheFixRecords) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  const struct {
+    WideString name;
+    std::string action;
+    WideString newName;
+  } cases[] = {
+      {u"y\u00A0.txt", "rename", u"y.txt"},
+      {u"y\u00A0\u00A0.txt", "rename; rename fails: the new name is taken", u"y.txt"},
+      {u"b ", "rename", u"b"},
+      {u"b.", "rename; rename fails: the new name is taken", u"b"},
+      {u"B\u00A0", "rename; rename fails: the new name is taken", u"B"},
+      {u"CON.txt", "rename", u"CON_.txt"},
+      {u"CON\u00A0.txt", "rename; rename fails: the new name is taken", u"CON_.txt"},
+      {u"taken\u00A0", "rename; rename fails: the new name is taken", u"taken"},
+      {u"fine\u00A0", "rename", u"fine"},
+  };
+  for (const auto& c : cases) fs.addFile(u"C:\\Data\\" + c.name);
+  fs.addFile(u"C:\\Data\\taken");
+
+  ResultTable table;
+  ScanObserver quiet;
+  ASSERT_EQ(ScanFolder(fs, u"C:\\Data", ScanOptions{true, false, true}, table, quiet), ScanOutcome::ProblemsListed);
+  ASSERT_EQ(table.size(), std::size(cases));
+  VolumeFacts facts;
+  ASSERT_TRUE(fs.volumeInformation(u"C:\\", facts));
+  const std::vector<PlannedFix> plans = PlanFix(fs, table, facts, FixOptions{false, true});
+
+  std::map<WideString, PlannedFix> planned;
+  for (std::size_t row = 0; row < table.size(); ++row) planned[WideString(table.row(row).name())] = plans[row];
+  testing::FakeSystemMessages messages;
+  RenameLog journal;
+  std::vector<std::size_t> all(table.size());
+  for (std::size_t row = 0; row < all.size(); ++row) all[row] = row;
+  FixSelectedRows(FixServices{fs, messages, &journal}, table, all, facts, FixOptions{false, true});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    const PlannedFix& plan = planned[c.name];
+    EXPECT_EQ(plan.action, c.action);
+    EXPECT_TRUE(plan.newName == c.newName) << ToUtf8(plan.newName);
+    const auto recorded = journal.renames.find(c.name);
+    ASSERT_NE(recorded, journal.renames.end()) << "the fix recorded no rename";
+    EXPECT_TRUE(recorded->second.newName == plan.newName) << ToUtf8(recorded->second.newName);
+    EXPECT_EQ(recorded->second.made, plan.action.find("fails") == std::string::npos);
   }
 }
 
