@@ -80,6 +80,11 @@ inline constexpr std::uint32_t kNameNotConfirmed = 0x2000'0005;   // which name 
 struct VolumeFacts {
   std::uint32_t maxComponentLength = 0;  // characters in one name
   std::uint32_t flags = 0;               // file-system flags
+  // The names were made by another system (a POSIX file system's bytes), not by Windows: each is
+  // also judged for what Windows refuses in a name that its own file systems never hold (the
+  // characters < > : " | ? *, bytes that are not UTF-8, two names of one folder that Windows takes
+  // for one).
+  bool foreignNames = false;
 };
 inline constexpr std::uint32_t kCasePreservedNames = 0x2;
 
@@ -289,6 +294,17 @@ class FileSystem {
   virtual WideString fromAnsi(AnsiView text) = 0;
   // The user's locale settings for dates and numbers.
   virtual const FormatSettings& formatSettings() = 0;
+
+  // Each UTF-16 unit of `text` in upper case, as Windows compares names that differ only by case
+  // (one unit for one, a surrogate left as it is). Only names of a volume with foreignNames are
+  // compared so: this answer, "a" to "z" alone, stands where the binding knows no better.
+  virtual WideString upperCaseUnits(WideView text) {
+    WideString upper(text);
+    for (char16_t& unit : upper) {
+      if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
+    }
+    return upper;
+  }
 };
 
 }  // namespace kestrin

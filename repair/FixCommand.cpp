@@ -37,6 +37,7 @@ bool ListedForTimes(FileSystem& fs, const ResultRow& row, bool checkLastAccess) 
 // Whether the row was listed for its name beyond what a rename repairs by itself.
 bool ListedForName(const ResultRow& row) {
   return row.has(ResultRow::kBadChars) || row.has(ResultRow::kTooLong) || row.has(ResultRow::kSeveralNames) ||
+         row.has(ResultRow::kRefusedCharacters) || row.has(ResultRow::kNotUtf8) || row.has(ResultRow::kCaseTwin) ||
          row.has(ResultRow::kEndsWithBlankOrDot) || row.has(ResultRow::kDeviceName);
 }
 

@@ -9,6 +9,7 @@
 
 #include "lib/CharSets.h"
 #include "lib/ExtendedPath.h"
+#include "scan/ForeignNames.h"
 #include "scan/ValidityRules.h"
 
 namespace kestrin {
@@ -135,6 +136,7 @@ class Scan {
     }
     const std::uint32_t index = remember(head, id, std::move(finalPath));
     const std::uint64_t volume = id ? id->volume : head.volume;
+    foreignNames_.folderStarted();
     do {
       judgeEntry(head.folder, index, volume, subfolders);
       pumpIfDue();
@@ -250,13 +252,14 @@ class Scan {
     const bool tooLong = IsTooLong(data_.name, facts_);
     const bool modifiedValid = IsValidStamp(modified, true, currentYear_);
     const bool createdValid = IsValidStamp(created, true, currentYear_);
+    const std::uint16_t foreignMarks = foreignNames_.judge(data_.name, twin_);
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||
                         !IsValidStamp(accessed, options_.checkLastAccess, currentYear_) ||
                         (options_.flagUnicode && IsUnicodeName(name)) || badChars || endsWithBlankOrDot || deviceName ||
-                        tooLong || severalNames;
+                        tooLong || severalNames || foreignMarks != 0;
     if (!listed) return;
 
-    std::uint8_t marks = 0;
+    std::uint16_t marks = foreignMarks;
     if (modifiedValid) marks |= ResultRow::kModifiedValid;
     if (createdValid) marks |= ResultRow::kCreatedValid;
     if (IsValidStamp(accessed, true, currentYear_)) marks |= ResultRow::kLastAccessValid;
@@ -267,6 +270,10 @@ class Scan {
     if (severalNames) marks |= ResultRow::kSeveralNames;
     if (!headIndex_) headIndex_ = table_.addFolder(head);
     table_.add(ResultRow(*headIndex_, data_, marks));
+    if (!twin_.empty()) {
+      table_.row(table_.size() - 1)
+          .setNotes(JoinNotes(ScanNotes(marks, facts_.maxComponentLength), CaseTwinNote(fs_.toAnsi(twin_))));
+    }
     observer_.rowAdded(table_.size() - 1);
     if (isFolder) observer_.folderListed();
   }
@@ -286,7 +293,9 @@ class Scan {
   const VolumeFacts facts_;
   const CharSet& nameSet_;
   const WideString root_;
-  FindData data_;  // one record, reused for every entry of every folder
+  ForeignNames foreignNames_{fs_, facts_.foreignNames};
+  WideString twin_;  // the earlier name of the folder that the entry in hand is the same as to Windows
+  FindData data_;    // one record, reused for every entry of every folder
   std::vector<PendingFolder> pending_;
   std::optional<std::uint32_t> headIndex_;  // the table's index of the folder being read, once it has a row
   std::vector<ReadFolder> read_;

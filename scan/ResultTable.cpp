@@ -31,7 +31,7 @@ AnsiString StampColumn(FileSystem& fs, FileTime time, bool valid) {
 }
 }  // namespace
 
-ResultRow::ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks)
+ResultRow::ResultRow(std::uint32_t folder, const FindData& data, std::uint16_t marks)
     : folder_(folder),
       attributes_(data.attributes),
       sizeHigh_(data.sizeHigh),
@@ -169,18 +169,28 @@ AnsiString AttributeLetters(std::uint32_t attributes) {
   return letters;
 }
 
-AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength) {
+AnsiString ScanNotes(std::uint16_t marks, std::uint32_t maxComponentLength) {
   AnsiString notes;
   auto add = [&](std::string_view note) {
     if (!notes.empty()) notes += "  ";
     notes += note;
   };
   if (marks & ResultRow::kBadChars) add(kBadCharsNote);
-  if (marks & ResultRow::kSeveralNames) add(kSeveralNamesNote);
+  if (marks & (ResultRow::kSeveralNames | ResultRow::kRefusedCharacters)) add(kSeveralNamesNote);
+  if (marks & ResultRow::kNotUtf8) add(kNotUtf8Note);
   if (marks & ResultRow::kEndsWithBlankOrDot) add(kEndsWithBlankOrDotNote);
   if (marks & ResultRow::kDeviceName) add(kDeviceNameNote);
   if (marks & ResultRow::kTooLong) add("Name is more than " + std::to_string(maxComponentLength) + " characters long.");
   return notes;
+}
+
+AnsiString CaseTwinNote(AnsiView twin) {
+  return "Name is the same as \"" + AnsiString(twin) + "\" to Windows, which shows one of them.";
+}
+
+AnsiString JoinNotes(AnsiView first, AnsiView second) {
+  if (first.empty()) return AnsiString(second);
+  return AnsiString(first) + "  " + AnsiString(second);
 }
 
 }  // namespace kestrin

@@ -39,11 +39,12 @@ inline constexpr const char* kBadCharsNote = "Invalid or invisible characters in
 inline constexpr const char* kEndsWithBlankOrDotNote = "Name ends with a blank or a dot.";
 inline constexpr const char* kDeviceNameNote = "Name is reserved for a device.";
 inline constexpr const char* kSeveralNamesNote = "Name holds a character Windows does not allow.";
+inline constexpr const char* kNotUtf8Note = "Name is not valid UTF-8.";
 
 class ResultRow {
  public:
   // What the scan found out about the entry, beside its find record.
-  enum Mark : std::uint8_t {
+  enum Mark : std::uint16_t {
     kModifiedValid = 1 << 0,  // the stamp converts and passes the timestamp rule
     kCreatedValid = 1 << 1,
     kLastAccessValid = 1 << 2,
@@ -52,9 +53,13 @@ class ResultRow {
     kEndsWithBlankOrDot = 1 << 5,  // a plain path would drop the name's last characters
     kDeviceName = 1 << 6,          // a plain path would name a device
     kSeveralNames = 1 << 7,        // the name holds a backslash or a slash: no path can address it
+    // Marks of names made by another system (VolumeFacts::foreignNames):
+    kRefusedCharacters = 1 << 8,  // the name holds < > : " | ? *, which Windows refuses
+    kNotUtf8 = 1 << 9,            // the name's bytes are not UTF-8
+    kCaseTwin = 1 << 10,          // an earlier name of its folder is the same to Windows
   };
 
-  ResultRow(std::uint32_t folder, const FindData& data, std::uint8_t marks);
+  ResultRow(std::uint32_t folder, const FindData& data, std::uint16_t marks);
 
   std::uint32_t folder() const { return folder_; }
   std::uint32_t attributes() const { return attributes_; }
@@ -67,7 +72,7 @@ class ResultRow {
   // The entry's file ID as the scan listed it: the identity a command confirms before it acts.
   std::uint64_t fileId() const { return fileId_; }
   bool has(Mark mark) const { return (marks_ & mark) != 0; }
-  std::uint8_t marks() const { return marks_; }
+  std::uint16_t marks() const { return marks_; }
   // The entry's exact name, and its short name (empty when it has none).
   WideView name() const;
   WideView shortName() const;
@@ -97,7 +102,7 @@ class ResultRow {
   FileTime creation_;
   FileTime lastAccess_;
   std::uint64_t fileId_;
-  std::uint8_t marks_;
+  std::uint16_t marks_;
   std::unique_ptr<char16_t[]> names_;  // the name, NUL, the short name, NUL
   std::unique_ptr<std::string> notes_;
 };
@@ -160,6 +165,12 @@ AnsiString AttributeLetters(std::uint32_t attributes);
 // The Notes the scan gives a row with `marks` (ResultRow::Mark): the character note, the note of a
 // name holding a path separator, the notes of names Windows does not open as themselves, the
 // length note, joined by two blanks.
-AnsiString ScanNotes(std::uint8_t marks, std::uint32_t maxComponentLength);
+AnsiString ScanNotes(std::uint16_t marks, std::uint32_t maxComponentLength);
+
+// The note of a name that Windows takes for the earlier name `twin` (ANSI form) of its folder.
+AnsiString CaseTwinNote(AnsiView twin);
+
+// Two notes as one cell shows them, two blanks between.
+AnsiString JoinNotes(AnsiView first, AnsiView second);
 
 }  // namespace kestrin

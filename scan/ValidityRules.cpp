@@ -52,6 +52,13 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
   return SystemTimeToDateTime(stamp).has_value();
 }
 
+bool HoldsByteNotUtf8(WideView exactName) {
+  for (std::size_t i = 0; i < exactName.size(); i += CharacterUnits(exactName, i)) {
+    if (exactName[i] >= 0xDC80 && exactName[i] <= 0xDCFF) return true;
+  }
+  return false;
+}
+
 bool HasInvalidChars(std::string_view name, const CharSet& set) {
   for (char c : name) {
     if (!set.contains(c)) return true;

@@ -44,6 +44,15 @@ bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiNa
 // would address another entry, so nothing is done by it.
 inline bool HoldsPathSeparator(WideView exactName) { return exactName.find_first_of(u"\\/") != WideView::npos; }
 
+// Whether the exact name holds one of the characters < > : " | ? *, which Windows refuses in a
+// name (a backslash and a slash are HoldsPathSeparator's). Only names made by another system hold
+// them.
+inline bool HoldsRefusedCharacter(WideView exactName) { return exactName.find_first_of(u"<>:\"|?*") != WideView::npos; }
+
+// Whether the exact name holds U+DC80..U+DCFF unpaired: how a binding of a file system whose names
+// are bytes shows a byte that is not part of valid UTF-8 (bindings/posix/PosixNames.h).
+bool HoldsByteNotUtf8(WideView exactName);
+
 // Whether the ANSI form of a name marks characters that the code page lacks ("?").
 inline bool IsUnicodeName(std::string_view ansiName) { return ansiName.find('?') != std::string_view::npos; }
 

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <memory>
@@ -293,8 +295,8 @@ PosixFileSystem::PosixFileSystem(std::uint32_t codePage, SystemCalls& calls) : c
 
 bool PosixFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
   if (root != WideString(kRootDrive) + u"\\") return false;
-  // Names are judged as Windows takes them: 255 UTF-16 units, and case kept.
-  facts = VolumeFacts{255, kCasePreservedNames};
+  // Names are judged as Windows takes them: 255 UTF-16 units, case kept, and made elsewhere.
+  facts = VolumeFacts{255, kCasePreservedNames, true};
   return true;
 }
 
@@ -523,6 +525,23 @@ std::optional<WideString> PosixFileSystem::localAppDataFolder() {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || !MakeFolders(folder)) return std::nullopt;
   return PathFromBytes(folder);
+}
+
+WideString PosixFileSystem::upperCaseUnits(WideView text) {
+  // The C library's simple upper case of each code point, from a UTF-8 locale whatever the user's
+  // is; a surrogate is left as it is, as Windows compares names unit by unit.
+  static const locale_t kUtf8 = [] {
+    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return made ? made : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", nullptr);
+  }();
+  if (!kUtf8) return FileSystem::upperCaseUnits(text);
+  WideString upper(text);
+  for (char16_t& unit : upper) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    const auto mapped = static_cast<std::uint32_t>(towupper_l(static_cast<wint_t>(unit), kUtf8));
+    if (mapped < 0x10000 && (mapped < 0xD800 || mapped > 0xDFFF)) unit = static_cast<char16_t>(mapped);
+  }
+  return upper;
 }
 
 AnsiString PosixFileSystem::toAnsi(WideView text) {

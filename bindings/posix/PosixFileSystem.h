@@ -39,6 +39,7 @@ class PosixFileSystem final : public FileSystem {
   // $XDG_STATE_HOME (else ~/.local/state) on Linux, ~/Library/Application Support on macOS, made
   // when missing.
   std::optional<WideString> localAppDataFolder() override;
+  WideString upperCaseUnits(WideView text) override;
   AnsiString toAnsi(WideView text) override;
   WideString fromAnsi(AnsiView text) override;
   const FormatSettings& formatSettings() override { return settings_; }

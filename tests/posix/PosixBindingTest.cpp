@@ -113,6 +113,16 @@ TEST(PosixCodePage, ConvertsAsTheWindowsCallsDo) {
   EXPECT_FALSE(PosixCodePage(4242).usable());
 }
 
+TEST(PosixFileSystem, NamesAreComparedAsWindowsComparesThem) {
+  PosixFileSystem fs;
+  // Each unit's simple upper case: no "SS" for "ß", a surrogate pair and a stray byte as they are.
+  EXPECT_EQ(fs.upperCaseUnits(u"\u00E4rger \u00DF \u03C9 \u0444 z\xD83D\xDCF7\xDCE9"),
+            u"\u00C4RGER \u00DF \u03A9 \u0424 Z\xD83D\xDCF7\xDCE9");
+  VolumeFacts facts;
+  ASSERT_TRUE(fs.volumeInformation(u"Z:\\", facts));
+  EXPECT_TRUE(facts.foreignNames);
+}
+
 TEST(PosixErrors, EveryFailureHasItsReason) {
   PosixSystemMessages messages;
   EXPECT_EQ(ErrorText(static_cast<std::int32_t>(ErrorCode(ENOENT)), messages),

@@ -71,20 +71,37 @@ state "$tree" > "$out/before"
 status=$(run "$tree")
 is "the scan lists entries: exit 1" 1 "$status"
 cp "$out/stdout" "$out/scan.csv"
-while IFS='|' read -r path note; do
+while IFS='@' read -r path note; do
   if row_has "$tree" "$path" "$note"; then pass "listed: $path ($note)"; else fail "not listed: $path ($note)"; fi
 done <<EOF2
-old.txt|
-a\\b|Name holds a character Windows does not allow.
-trail. |Name ends with a blank or a dot.
-dots..|Name ends with a blank or a dot.
-CON.txt|Name is reserved for a device.
-nul|Name is reserved for a device.
-AUX|Name is reserved for a device.
-bad\\xe9dir/inner.txt|
-sub/deep.txt|
+old.txt@
+a\\b@Name holds a character Windows does not allow.
+trail. @Name ends with a blank or a dot.
+dots..@Name ends with a blank or a dot.
+CON.txt@Name is reserved for a device.
+nul@Name is reserved for a device.
+AUX@Name is reserved for a device.
+bad\\xe9dir/inner.txt@
+sub/deep.txt@
+q<x@Name holds a character Windows does not allow.
+q>x@Name holds a character Windows does not allow.
+q:x@Name holds a character Windows does not allow.
+q"x@Name holds a character Windows does not allow.
+q|x@Name holds a character Windows does not allow.
+q?x@Name holds a character Windows does not allow.
+q*x@Name holds a character Windows does not allow.
+bad\\xe9@Name is not valid UTF-8.
+bad\\xe9dir@Name is not valid UTF-8.
 EOF2
 python3 "$here/tree_state.py" paths "$out/scan.csv" "$tree" > "$out/listed"
+# The later of the two case twins in the folder's listing is noted with the other's name.
+if row_has "$tree" photo.jpg 'Name is the same as "Photo.jpg" to Windows' ||
+  row_has "$tree" Photo.jpg 'Name is the same as "photo.jpg" to Windows'; then
+  pass "one case twin is listed with the other's name"
+else
+  fail "no case twin listed with the other's name"
+fi
+is "only one of the case twins is listed" 1 "$(grep -c -i '^photo.jpg$' "$out/listed")"
 if grep -q -e '^link-in/' -e '^link-out/' "$out/listed"; then fail "a link was followed"; else pass "no link was followed"; fi
 if grep -q '^plain.txt$' "$out/listed"; then fail "plain.txt listed"; else pass "plain.txt not listed"; fi
 is "the Path column holds the bytes of a name that is not UTF-8" 1 \

@@ -1,0 +1,81 @@
+// Names another system made (VolumeFacts::foreignNames): judged also for what Windows refuses in a
+// name that its own file systems never hold, and judged as before everywhere else.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "scan/FolderScan.h"
+#include "tests/fakes/FakeFileSystem.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FakeFileSystem;
+
+class QuietScan final : public ScanObserver {};
+
+// Each listed name (its ANSI form) with its notes.
+std::map<std::string, std::string> ListedNotes(FakeFileSystem& fs, const WideString& folder) {
+  ResultTable table;
+  QuietScan quiet;
+  ScanFolder(fs, folder, ScanOptions{}, table, quiet);
+  std::map<std::string, std::string> notes;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    notes[table.text(row, Column::Filename, fs)] = table.text(row, Column::Notes, fs);
+  }
+  return notes;
+}
+
+constexpr const char16_t* kNames[] = {
+    u"fine.txt",         u"q<x",       u"a:b",       u"say \"hi\"", u"pipe|", u"what?", u"star*", u"less>",
+    u"bad\xDCE9",  // a byte that is not UTF-8, as the POSIX binding shows it
+    u"Photo.jpg",        u"photo.jpg", u"PHOTO.JPG",
+    u"pair\xD83D\xDCF7",  // a surrogate pair is a character, not a stray byte
+};
+
+TEST(ForeignNames, WhatWindowsRefusesIsListedWithItsNote) {
+  FakeFileSystem fs;
+  fs.addVolume(u"F:\\", VolumeFacts{255, kCasePreservedNames, true});
+  for (const char16_t* name : kNames) fs.addFile(WideString(u"F:\\x\\") + name);
+  const std::string refused = "Name holds a character Windows does not allow.";
+  EXPECT_EQ(ListedNotes(fs, u"F:\\x"), (std::map<std::string, std::string>{
+                                           {"q<x", refused},
+                                           {"a:b", refused},
+                                           {"say \"hi\"", refused},
+                                           {"pipe|", refused},
+                                           {"what?", refused},
+                                           {"star*", refused},
+                                           {"less>", refused},
+                                           {"bad?", "Name is not valid UTF-8."},
+                                           {"photo.jpg",
+                                            "Name is the same as \"Photo.jpg\" to Windows, which "
+                                            "shows one of them."},
+                                           {"PHOTO.JPG",
+                                            "Name is the same as \"Photo.jpg\" to Windows, which "
+                                            "shows one of them."},
+                                       }));
+}
+
+TEST(ForeignNames, TwinsAreComparedWithinTheirFolderAndBesideOtherNotes) {
+  FakeFileSystem fs;
+  fs.addVolume(u"F:\\", VolumeFacts{255, kCasePreservedNames, true});
+  fs.addFile(u"F:\\x\\one\\Same.txt");
+  fs.addFile(u"F:\\x\\two\\same.txt");
+  fs.addFile(u"F:\\x\\two\\con.TXT");
+  fs.addFile(u"F:\\x\\two\\CON.txt");
+  const auto notes = ListedNotes(fs, u"F:\\x");
+  EXPECT_FALSE(notes.contains("same.txt"));
+  EXPECT_EQ(notes.at("CON.txt"),
+            "Name is reserved for a device.  Name is the same as \"con.TXT\" to Windows, which shows one of them.");
+}
+
+TEST(ForeignNames, NamesWindowsMadeAreJudgedAsBefore) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\", VolumeFacts{255, kCasePreservedNames});
+  for (const char16_t* name : kNames) fs.addFile(WideString(u"C:\\x\\") + name);
+  EXPECT_TRUE(ListedNotes(fs, u"C:\\x").empty());
+}
+
+}  // namespace
+}  // namespace kestrin
