@@ -89,6 +89,11 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
       plan.newName = OpenableName(row.name());
       if (plan.newName.empty()) failure = "nothing is left of the name";
       break;
+    case NameRepairKind::WindowsName:
+      rename = true;
+      plan.newName = OpenableName(WindowsTakenName(fs, row.name()));
+      if (plan.newName.empty()) failure = "the cleaned name is empty";
+      break;
   }
   if (failure.empty() && !plan.newName.empty()) {
     // The entry's own short name, or its name in other capitals, finds the entry itself: only

@@ -19,6 +19,10 @@ bool HoldsLowercaseLetter(WideView name) {
 }  // namespace
 
 NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode, const VolumeFacts& facts) {
+  // Before the move to a short name: a POSIX file system has none.
+  if (facts.foreignNames && (HoldsRefusedCharacter(name) || HoldsByteNotUtf8(name))) {
+    return NameRepairKind::WindowsName;
+  }
   const AnsiString ansiName = fs.toAnsi(name);
   if (flagUnicode && IsUnicodeName(ansiName)) return NameRepairKind::ShortName;
   if (HasInvalidCharacters(fs, name, ansiName, NameCharSet)) return NameRepairKind::Clean;
@@ -37,6 +41,15 @@ WideString CleanedName(FileSystem& fs, WideView name) {
     i += units;
   }
   return cleaned;
+}
+
+WideString WindowsTakenName(FileSystem& fs, WideView name) {
+  WideString taken = CleanedName(fs, name);
+  for (std::size_t i = 0; i < taken.size(); i += CharacterUnits(taken, i)) {
+    const char16_t unit = taken[i];
+    if (HoldsRefusedCharacter(WideView(&unit, 1)) || (unit >= 0xDC80 && unit <= 0xDCFF)) taken[i] = u'_';
+  }
+  return taken;
 }
 
 WideString UpperCasedName(WideView name) {
@@ -88,6 +101,9 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
     }
     case NameRepairKind::Openable:
       renameTo(RenameStep::Openable, OpenableName(name), true);
+      break;
+    case NameRepairKind::WindowsName:
+      renameTo(RenameStep::Clean, OpenableName(WindowsTakenName(fs, name)), true);
       break;
   }
   return outcome;

@@ -16,6 +16,9 @@ enum class NameRepairKind {
   ShortName,  // characters the code page lacks, with "Flag Unicode Filenames as Invalid" on
   UpperCase,  // lowercase letters on a volume that folds case
   Openable,   // a name that Windows' ordinary path handling does not open as itself
+  // A name another system made (VolumeFacts::foreignNames) that holds a character Windows does
+  // not allow or a byte that is not UTF-8.
+  WindowsName,
 };
 
 // The repair the exact name `name` gets, judged on its ANSI form character by character
@@ -30,6 +33,10 @@ NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode,
 // characters and the no-break space. In a code page of one byte a character its ANSI form is the
 // ANSI name less the bytes outside the set.
 WideString CleanedName(FileSystem& fs, WideView name);
+
+// The cleaned name (CleanedName) with each of < > : " | ? * and each byte that is not UTF-8 (an
+// unpaired U+DC80..U+DCFF, see HoldsByteNotUtf8) made "_": a name Windows takes, once openable.
+WideString WindowsTakenName(FileSystem& fs, WideView name);
 
 // The exact name with "a" to "z" in capitals; nothing else changes.
 WideString UpperCasedName(WideView name);

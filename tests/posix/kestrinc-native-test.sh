@@ -115,7 +115,7 @@ if diff -q "$out/before" "$out/dry" >/dev/null; then pass "the dry run changed n
 
 # --- The fix changes exactly the listed entries; the undo gives everything back.
 status=$(run "$tree" --fix --journal "$work/fix.txt")
-is "the fix: exit 1 (the backslash stays listed)" 1 "$status"
+is "the fix: exit 1 (the backslash and the case twin stay listed)" 1 "$status"
 cp "$out/stdout" "$out/fixed.csv"
 state "$tree" > "$out/after"
 python3 "$here/tree_state.py" changed "$out/before" "$out/after" | sort > "$out/changed"
@@ -125,9 +125,12 @@ if comm -23 "$out/changed" <(sort "$out/listed") | grep -q .; then
 else
   pass "the fix changed only listed entries ($(wc -l < "$out/changed") of $(wc -l < "$out/listed"))"
 fi
-for name in 'trail' 'dots' 'CON_.txt' 'nul_' 'AUX_'; do
+for name in 'trail' 'dots' 'CON_.txt' 'nul_' 'AUX_' 'q_x' 'bad_' 'bad_dir/inner.txt'; do
   if [ -e "$tree/$name" ] || [ -L "$tree/$name" ]; then pass "renamed to '$name'"; else fail "no '$name' after the fix"; fi
 done
+# Seven names become "q_x": the first takes it, the rest are never put over it and stay listed.
+is "the names that would replace the first stay listed" 6 \
+  "$(python3 "$here/tree_state.py" paths "$out/fixed.csv" "$tree" | grep -c '^q.x$')"
 is "the link keeps its target" "$outside/far.txt" "$(readlink "$tree/AUX_")"
 is "the file outside the tree is untouched" "$(grep -c . <<< "$(stat -c %Y "$outside/far.txt")")" 1
 is "the old file outside keeps its year" 1975 "$(date -u -d "@$(stat -c %Y "$outside/far.txt")" +%Y)"

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "repair/DryRun.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 
@@ -68,6 +69,37 @@ TEST(ForeignNames, TwinsAreComparedWithinTheirFolderAndBesideOtherNotes) {
   EXPECT_FALSE(notes.contains("same.txt"));
   EXPECT_EQ(notes.at("CON.txt"),
             "Name is reserved for a device.  Name is the same as \"con.TXT\" to Windows, which shows one of them.");
+}
+
+TEST(ForeignNames, TheRepairMakesEachRefusedCharacterAndStrayByteAnUnderscore) {
+  FakeFileSystem fs;
+  const VolumeFacts facts{255, kCasePreservedNames, true};
+  fs.addVolume(u"F:\\", facts);
+  const struct {
+    const char16_t* name;
+    const char16_t* newName;
+  } cases[] = {
+      {u"q<x>", u"q_x_"},
+      {u"a:b\"c|d?e*", u"a_b_c_d_e_"},
+      {u"bad\xDCE9\xDCE8.txt", u"bad__.txt"},
+      {u"tab\there?", u"tabhere_"},  // cleaned as before, then made a name Windows takes
+      {u"end?. ", u"end_"},          // and openable
+      {u"CON:x.txt", u"CON_x.txt"},
+      {u"pair\xD83D\xDCF7:", u"pair\xD83D\xDCF7_"},  // a surrogate pair stays
+      {u"Photo.jpg", nullptr},                       // not listed: nothing to plan
+  };
+  for (const auto& c : cases) fs.addFile(WideString(u"F:\\x\\") + c.name);
+  ResultTable table;
+  QuietScan quiet;
+  ScanFolder(fs, u"F:\\x", ScanOptions{}, table, quiet);
+  const std::vector<PlannedFix> plans = PlanFix(fs, table, facts, FixOptions{});
+  std::map<WideString, WideString> planned;
+  for (std::size_t row = 0; row < table.size(); ++row) planned[WideString(table.row(row).name())] = plans[row].newName;
+  std::map<WideString, WideString> expected;
+  for (const auto& c : cases) {
+    if (c.newName) expected[c.name] = c.newName;
+  }
+  EXPECT_EQ(planned, expected);
 }
 
 TEST(ForeignNames, NamesWindowsMadeAreJudgedAsBefore) {
