@@ -270,6 +270,17 @@ class FileSystem {
   // The existing entry at `path` (exact, extended-length form), opened for `access` as itself: a
   // link at its end is not followed, and a folder opens like a file.
   virtual Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) = 0;
+  // The entry whose file ID is `fileId` on the volume of the folder at `folder` (exact,
+  // extended-length form), opened for `access` as itself (OpenFileById, the folder's handle the
+  // volume hint): for a name that no path can hold (Windows and Wine refuse every path with a
+  // control character or one of < > " | ? * in it, error 123). The entry may be anywhere on the
+  // volume: the caller confirms it. kCallNotImplemented where the binding cannot open by ID.
+  virtual Opened<OpenedEntry> openEntryById(WideView folder, std::uint64_t fileId, EntryAccess access) {
+    (void)folder;
+    (void)fileId;
+    (void)access;
+    return Opened<OpenedEntry>::Failure(err::kCallNotImplemented);
+  }
 
   // FindFirstFileW on the exact path of one entry: its find record, whose name is the entry's name
   // as it is on disk (a search by a short name finds the entry of its long name). Nothing when no

@@ -10,6 +10,11 @@ Opened<OpenedEntry> ListedEntryOpener::open(std::size_t row, EntryAccess access)
   if (HoldsPathSeparator(listed.name())) return Opened<OpenedEntry>::Failure(err::kInvalidName);
   const WideString folder = ExtendedLengthPath(table_.exactFolder(row));
   Opened<OpenedEntry> entry = fs_.openEntry(folder + WideString(listed.name()), access);
+  // A name that no path may hold (a control character; under Wine also < > " | ? *) is reached by
+  // the file ID the scan listed, and confirmed below as any other.
+  if (!entry && entry.error == err::kInvalidName && IsUsableFileId(listed.fileId())) {
+    entry = fs_.openEntryById(folder, listed.fileId(), access);
+  }
   if (!entry) return entry;
   const EntryIdentity& identity = entry->identity();
   const bool sameKind = ((identity.attributes ^ listed.attributes()) & attr::kDirectory) == 0;

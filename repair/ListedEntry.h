@@ -1,5 +1,6 @@
-// Opening the entry a row lists, for a command to act on: by its exact path, as itself, and only
-// once the handle shows it is the entry the scan listed.
+// Opening the entry a row lists, for a command to act on: by its exact path (or, for a name no
+// path may hold, by its file ID), as itself, and only once the handle shows it is the entry the
+// scan listed.
 #pragma once
 
 #include <cstddef>

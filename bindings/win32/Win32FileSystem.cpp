@@ -401,23 +401,52 @@ CallResult ReadIdentity(HANDLE handle, EntryIdentity& identity) {
 
 }  // namespace
 
-Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access) {
-  // Reading and setting times needs attribute access alone, which no other program's sharing
-  // refuses and which a read-only file grants (read and write access, asked before, was refused
-  // "Access is denied" for one, and kept every other reader out while a batch ran). A rename or
-  // deletion asks for delete access. Each shares everything, as the move and delete calls do.
-  const DWORD desired = access == EntryAccess::Change ? DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES
-                                                      : FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  // The path outlives the error's capture: freeing it in between could change the last error.
-  const WideString terminated(path);
-  FileHandle handle(CreateFileW(Arg(terminated), desired, share, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle) return Opened<OpenedEntry>::Failure(GetLastError());
+namespace {
+
+// The access and sharing each use asks. Reading and setting times needs attribute access alone,
+// which no other program's sharing refuses and which a read-only file grants (read and write
+// access, asked before, was refused "Access is denied" for one, and kept every other reader out
+// while a batch ran). A rename or deletion asks for delete access. Each shares everything, as the
+// move and delete calls do.
+DWORD DesiredAccess(EntryAccess access) {
+  return access == EntryAccess::Change ? DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES
+                                       : FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+}
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Opened<OpenedEntry> Identified(FileHandle handle, WideString openedBy) {
   EntryIdentity identity;
   if (const CallResult read = ReadIdentity(handle.get(), identity); !read)
     return Opened<OpenedEntry>::Failure(read.error());
-  return Opened<OpenedEntry>{std::make_unique<Win32OpenedEntry>(std::move(handle), identity, terminated)};
+  return Opened<OpenedEntry>{std::make_unique<Win32OpenedEntry>(std::move(handle), identity, std::move(openedBy))};
+}
+
+}  // namespace
+
+Opened<OpenedEntry> Win32FileSystem::openEntry(WideView path, EntryAccess access) {
+  // The path outlives the error's capture: freeing it in between could change the last error.
+  const WideString terminated(path);
+  FileHandle handle(CreateFileW(Arg(terminated), DesiredAccess(access), kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return Opened<OpenedEntry>::Failure(GetLastError());
+  return Identified(std::move(handle), terminated);
+}
+
+Opened<OpenedEntry> Win32FileSystem::openEntryById(WideView folder, std::uint64_t fileId, EntryAccess access) {
+  // Any handle on the volume names it; the folder's, opened with no access, keeps nobody out.
+  const WideString folderPath(folder);
+  FileHandle hint(
+      CreateFileW(Arg(folderPath), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!hint) return Opened<OpenedEntry>::Failure(GetLastError());
+  FILE_ID_DESCRIPTOR id{};
+  id.dwSize = sizeof id;
+  id.Type = FileIdType;
+  id.FileId.QuadPart = static_cast<LONGLONG>(fileId);
+  FileHandle handle(OpenFileById(hint.get(), &id, DesiredAccess(access), kShareAll, nullptr,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle) return Opened<OpenedEntry>::Failure(GetLastError());
+  // Its final path gives its name; the folder's volume part stands in where the system gives none.
+  return Identified(std::move(handle), folderPath);
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {

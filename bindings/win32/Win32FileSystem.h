@@ -22,6 +22,7 @@ class Win32FileSystem final : public FileSystem {
   SystemTime localTime() override;
   std::uint32_t tickCount() override;
   Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
+  Opened<OpenedEntry> openEntryById(WideView folder, std::uint64_t fileId, EntryAccess access) override;
   std::optional<FindData> findEntry(WideView path) override;
   Opened<AppendFile> createNewFile(WideView path) override;
   CallResult readFile(WideView path, std::size_t limit, std::string& bytes) override;

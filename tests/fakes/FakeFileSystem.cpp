@@ -603,6 +603,24 @@ Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access)
   return Opened<OpenedEntry>{std::make_unique<OpenFile>(*this, *entry, WideString(path), access)};
 }
 
+Opened<OpenedEntry> FakeFileSystem::openEntryById(WideView folder, std::uint64_t fileId, EntryAccess access) {
+  if (access != EntryAccess::FolderTimes) ++changingCalls_;
+  if (const auto error = failing(Op::Open, folder)) return Opened<OpenedEntry>::Failure(*error);
+  Entry* root = nullptr;
+  std::vector<WideString> components;
+  if (!split(folder, root, components) || !resolve(find(folder)))
+    return Opened<OpenedEntry>::Failure(err::kPathNotFound);
+  Entry* found = nullptr;
+  std::function<void(Entry&)> walk = [&](Entry& entry) {
+    if (entry.id == fileId && &entry != root) found = &entry;
+    for (auto& child : entry.children) walk(*child);
+  };
+  walk(*root);
+  if (!found || !IsUsableFileId(fileId)) return Opened<OpenedEntry>::Failure(87);  // ERROR_INVALID_PARAMETER
+  const std::optional<WideString> path = pathOf(found);
+  return Opened<OpenedEntry>{std::make_unique<OpenFile>(*this, *found, path ? *path : WideString(folder), access)};
+}
+
 bool FakeFileSystem::holdsOpenFile(const Entry& folder) const {
   for (const auto& child : folder.children) {
     if (openForTimes_.count(child.get()) || holdsOpenFile(*child)) return true;
@@ -658,8 +676,11 @@ CallResult FakeFileSystem::createFolder(WideView path) {
 }
 
 bool FakeFileSystem::refusedName(WideView path) const {
-  return refusesControlCharacters_ &&
-         std::any_of(path.begin(), path.end(), [](char16_t c) { return c >= 0x01 && c <= 0x1F; });
+  if (!refusesControlCharacters_) return false;
+  const WideString plain = StripPrefix(path);  // the "?" of "\\?\" is the prefix's own
+  return std::any_of(plain.begin(), plain.end(), [](char16_t c) {
+    return (c >= 0x01 && c <= 0x1F) || WideView(u"<>\"|?*").find(c) != WideView::npos;
+  });
 }
 
 CallResult FakeFileSystem::move(Entry& entry, WideView to) {

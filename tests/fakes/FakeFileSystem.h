@@ -125,8 +125,9 @@ class FakeFileSystem final : public FileSystem {
   // Whether a rename to a longer name gives the entry a new file ID, as on FAT, where the ID is the
   // place of the entry's record in its folder and a longer name needs more of them.
   void setIdsChangeOnLongerRename(bool on) { idsChangeOnLongerRename_ = on; }
-  // Whether paths holding a control character (U+0001 to U+001F) are refused with kInvalidName,
-  // as NTFS and FAT refuse such names: opening, finding and renaming to one fail.
+  // Whether paths holding a control character (U+0001 to U+001F) or one of < > " | ? * are
+  // refused with kInvalidName, as NTFS and FAT refuse such names and Wine every such path:
+  // opening, finding and renaming to one fail; openEntryById reaches the entry all the same.
   void setRefusesControlCharacters(bool on) { refusesControlCharacters_ = on; }
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
@@ -162,6 +163,8 @@ class FakeFileSystem final : public FileSystem {
   SystemTime localTime() override { return now_; }
   std::uint32_t tickCount() override { return tick_ += tickStep_; }
   Opened<OpenedEntry> openEntry(WideView path, EntryAccess access) override;
+  // Any entry of the folder's volume with that ID; the call fails as Open on the folder's path.
+  Opened<OpenedEntry> openEntryById(WideView folder, std::uint64_t fileId, EntryAccess access) override;
   std::optional<FindData> findEntry(WideView path) override;
   Opened<AppendFile> createNewFile(WideView path) override;
   CallResult readFile(WideView path, std::size_t limit, std::string& bytes) override;

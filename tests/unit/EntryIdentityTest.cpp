@@ -173,6 +173,38 @@ TEST(EntryIdentity, ANewFileWithTheListedIdIsLeftAloneByEveryCommand) {
   EXPECT_EQ(w.fixAll(), Indices{0});
 }
 
+// A name no path may hold (a control character, refused with 123 by every path) is reached by the
+// file ID the scan listed, confirmed as any other, cleaned and re-dated through that handle; a
+// new entry that took the ID is left alone, and one that is gone is noted.
+TEST(EntryIdentity, ANameNoPathMayHoldIsReachedByItsIdAndConfirmed) {
+  const std::string name = "tab\tname.txt";
+  {
+    IdentityWorld w;
+    w.fs.setRefusesControlCharacters(true);
+    w.file(name);
+    w.scan();
+    EXPECT_EQ(w.fixAll(), Indices{0});
+    ASSERT_TRUE(w.at("tabname.txt"));
+    EXPECT_EQ(w.at("tabname.txt")->lastWrite, kValid);
+  }
+  for (const bool sameId : {true, false}) {
+    SCOPED_TRACE(sameId ? "a new file with the listed ID" : "a new file with an ID of its own");
+    IdentityWorld w;
+    w.fs.setRefusesControlCharacters(true);
+    const std::uint64_t id = w.file(name).id;
+    w.scan();
+    w.remove(name);
+    Entry& replacement = w.file(name);
+    replacement.sizeLow = 3;
+    if (sameId) replacement.id = id;
+    EXPECT_EQ(w.fixAll(), Indices{});
+    EXPECT_EQ(w.cell(0, Column::Notes).find(w.failure(err::kNotTheListedEntry)) != std::string::npos, sameId)
+        << w.cell(0, Column::Notes);
+    ASSERT_TRUE(w.at(name)) << "left alone";
+    EXPECT_EQ(w.at(name)->lastWrite, k1978);
+  }
+}
+
 // A row that stays after its times were written (its rename failed) shows them, and the next fix
 // confirms the entry by them.
 TEST(EntryIdentity, ARowWhoseTimesWereWrittenIsConfirmedByThemAtTheNextFix) {

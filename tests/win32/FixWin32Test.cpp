@@ -205,15 +205,18 @@ TEST(FixOnRealFiles, AFolderWithANoBreakSpaceIsCleanedTogetherWithTheBrokenFiles
   EXPECT_EQ(run.times(u"nbfolder\\sub\\b2099.txt").lastWrite.wYear, 2010);
 }
 
-TEST(FixOnRealFiles, ANameWithATabIsKeptWithTheErrorOfCode123) {
-  FixRun run(u"tab");
-  ASSERT_EQ(run.listed(), 1u);
-  // Wine refuses every path that holds a control character: the open and the cleaning fail alike.
-  EXPECT_EQ(run.fixAll(), 0u);
-  ASSERT_EQ(run.table().size(), 1u);
-  EXPECT_EQ(run.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + run.errorText(err::kInvalidName) + "  " +
-                                            run.errorText(err::kInvalidName));
-  EXPECT_EQ(run.names(), std::vector<WideString>{u"tab\tname.txt"});
+TEST(FixOnRealFiles, NamesHoldingControlCharactersAreReachedByTheirIdsCleanedAndReDated) {
+  // Wine refuses every path that holds a control character (123): the entry is opened by the file
+  // ID the scan listed, confirmed, and cleaned and re-dated through that handle.
+  for (const char16_t* folder : {u"tab", u"ctrl"}) {
+    FixRun run(folder);
+    ASSERT_EQ(run.listed(), 1u);
+    EXPECT_EQ(run.fixAll(), 1u) << run.cell(0, Column::Notes);
+  }
+  EXPECT_EQ(FixRun(u"tab").names(), std::vector<WideString>{u"tabname.txt"});
+  EXPECT_EQ(FixRun(u"ctrl").names(), std::vector<WideString>{u"ab.txt"});
+  EXPECT_TRUE(IsValid(FixRun(u"ctrl").times(u"ab.txt").lastWrite));
+  EXPECT_EQ(FixRun(u"tab").contents(u"tabname.txt"), std::optional<std::string>("x"));
 }
 
 TEST(FixOnRealFiles, NamesOtherProgramsCannotOpenAreRenamedAndTheFoldersKeepTheirDates) {

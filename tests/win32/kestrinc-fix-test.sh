@@ -19,11 +19,12 @@ year() { date -u -d "@$1" +%Y; }
 fine=$(date -u -d "2010-06-15 08:30:00" +%s)
 now=$(date -u +%s)
 
-# Everything listed is fixed but the tab name, which Wine cannot address: it remains, with the
-# error of each failed call in its Notes.
+# Everything listed is fixed, the names that no path may hold (a tab, U+0001) too: Wine refuses
+# every path with a control character, and they are reached by their file IDs.
+printf 'Filename,Subfolder,Size,Modified,Created,Last Access,Attributes,DOS Filename,Notes,Path\r\n' > "$out/header"
 status=$(run "$root" --fix --unicode)
-check "--fix: the rows that remain" 1 "$status" "$(expected_for "$expected/fix-remaining.csv" "$root")" "$out/stdout"
-summary 26 27; check "--fix: the summary line" 1 "$status" "$out/want" "$out/stderr"
+check "--fix: no row remains" 0 "$status" "$out/header" "$out/stdout"
+summary 28 28; check "--fix: the summary line" 0 "$status" "$out/want" "$out/stderr"
 
 # On disk, seen from Linux.
 t="$tree/times"
@@ -42,7 +43,10 @@ is "the entry beyond 260 characters: a valid year" "$(year "$now")" "$(year "$(m
 is "the no-break-space folder cleaned" "nbfolder" "$(ls "$tree/nbspdir")"
 is "the file below it" "$(year "$now")" "$(year "$(mtime "$tree/nbspdir/nbfolder/a1975.txt")")"
 is "the file two levels below it" "$fine" "$(mtime "$tree/nbspdir/nbfolder/sub/b2099.txt")"
-is "the tab name is left as it was" "1975" "$(year "$(mtime "$tree/tab/$(printf 'tab\tname.txt')")")"
+is "the tab name cleaned" "tabname.txt" "$(ls "$tree/tab")"
+is "the tab name re-dated" "$(year "$now")" "$(year "$(mtime "$tree/tab/tabname.txt")")"
+is "the U+0001 name cleaned" "ab.txt" "$(ls "$tree/ctrl")"
+is "the U+0001 name re-dated" "$(year "$now")" "$(year "$(mtime "$tree/ctrl/ab.txt")")"
 
 # Names other programs cannot open: renamed to names they can, each with its own contents.
 listing() { (cd "$1" && LC_ALL=C ls -A | tr '\n' '|'); }
@@ -63,11 +67,10 @@ for folder in nbsp unicode nbspdir names names/dir; do
 done
 
 status=$(run "$root" --fix --unicode)
-check "--fix again: the same row remains" 1 "$status" "$(expected_for "$expected/fix-remaining.csv" "$root")" "$out/stdout"
-summary 0 1; check "--fix again: nothing fixed" 1 "$status" "$out/want" "$out/stderr"
+check "--fix again: nothing listed" 0 "$status" "$out/header" "$out/stdout"
+summary 0 0; check "--fix again: nothing fixed" 0 "$status" "$out/want" "$out/stderr"
 
 status=$(run "$(winpath "$t")" --fix)
-printf 'Filename,Subfolder,Size,Modified,Created,Last Access,Attributes,DOS Filename,Notes,Path\r\n' > "$out/header"
 check "--fix with nothing listed: the header only" 0 "$status" "$out/header" "$out/stdout"
 summary 0 0; check "--fix with nothing listed: the summary" 0 "$status" "$out/want" "$out/stderr"
 

@@ -35,6 +35,7 @@ file "$nbdir/sub/b2099.txt" "2099-01-01 00:30:00" "$fine"
 
 # Wine refuses every path that holds a control character.
 file "$(printf 'tab/tab\tname.txt')" "1975-03-05 14:07:09"
+file "$(printf 'ctrl/a\001b.txt')" "1975-03-05 14:07:09"
 
 file held/held1975.txt "1975-03-05 14:07:09"
 # A read-only file, as a copy from a CD leaves it.
