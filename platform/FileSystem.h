@@ -74,6 +74,7 @@ inline constexpr std::uint32_t kLinkNotReached = 0x2000'0002;     // opening the
 inline constexpr std::uint32_t kNotConfirmed = 0x2000'0003;       // whether it is the listed entry is unknown
 inline constexpr std::uint32_t kNameGivenBack = 0x2000'0004;      // a moved entry was given its former name back
 inline constexpr std::uint32_t kNameNotConfirmed = 0x2000'0005;   // which name a moved entry has is unknown
+inline constexpr std::uint32_t kNothingLeftOfName = 0x2000'0006;  // the repaired name would be empty
 }  // namespace err
 
 // What a volume tells about itself.

@@ -20,7 +20,7 @@ Opened<OpenedEntry> ListedEntryOpener::open(std::size_t row, EntryAccess access)
   const bool sameKind = ((identity.attributes ^ listed.attributes()) & attr::kDirectory) == 0;
   const bool sameId = !IsUsableFileId(listed.fileId()) || identity.fileId == listed.fileId();
   if (!sameKind || !sameId) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
-  if (const std::uint32_t refusal = reachRefusal(*entry, folder, listed.name())) {
+  if (const std::uint32_t refusal = reachRefusal(*entry, folder, listed.name(), IsUsableFileId(listed.fileId()))) {
     return Opened<OpenedEntry>::Failure(refusal);
   }
   if (!confirmsContent(row, identity)) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
@@ -38,7 +38,8 @@ bool ListedEntryOpener::confirmsContent(std::size_t row, const EntryIdentity& id
   return true;
 }
 
-std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name) {
+std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name,
+                                              bool idConfirmed) {
   // A handle that shows a reparse point is the link itself.
   if (entry.identity().attributes & attr::kReparsePoint) return 0;
   // Wine opens a link's target even when asked for the link, and shows it as the target in the
@@ -60,6 +61,9 @@ std::uint32_t ListedEntryOpener::reachRefusal(const OpenedEntry& entry, const Wi
   // shorter name; else nothing tells which of the two the handle reached.
   WideView trimmed = name;
   while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'.')) trimmed.remove_suffix(1);
+  // A name of dots and blanks alone ("...") is reached as its folder's own path, which no link of
+  // the folder leads to: the handle is the entry once its ID, not the folder's, confirmed it.
+  if (trimmed.empty() && idConfirmed && (*reached == expected || *reached + u"\\" == expected)) return 0;
   if (trimmed.empty() || trimmed.size() == name.size() || *reached != expected + WideString(trimmed)) {
     return err::kLinkNotReached;
   }

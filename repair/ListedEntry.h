@@ -34,7 +34,8 @@ class ListedEntryOpener {
   bool confirmsContent(std::size_t row, const EntryIdentity& identity);
   // 0 when the open entry is the one at `folder` + `name` rather than one a link there leads to;
   // else the code of the refusal.
-  std::uint32_t reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name);
+  // `idConfirmed`: the handle's file ID was a usable one and the listed one.
+  std::uint32_t reachRefusal(const OpenedEntry& entry, const WideString& folder, WideView name, bool idConfirmed);
 
   FileSystem& fs_;
   const ResultTable& table_;

@@ -68,7 +68,7 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
   auto renameTo = [&](RenameStep step, WideString newName, bool noteFailure) {
     if (newName.empty()) {
       // Nothing is left of the name: there is nothing to rename to.
-      outcome.errors.push_back(err::kInvalidName);
+      outcome.errors.push_back(err::kNothingLeftOfName);
       return;
     }
     const CallResult moved = RecordedRename(recorder, entry, step, folder, name, newName);

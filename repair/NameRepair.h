@@ -52,7 +52,7 @@ struct NameOutcome {
 // extended-length form, ending in a backslash), whose short name is `shortName`; every rename goes
 // through the one handle and replaces nothing. A cleaned name and capitals are made openable
 // (OpenableName) before the one rename; a new name that is empty renames nothing and fails with
-// kInvalidName. A failed capitals rename is not noted, unless the rename was also to make the name
+// kNothingLeftOfName. A failed capitals rename is not noted, unless the rename was also to make the name
 // openable. Each rename is told to `recorder`, when there is one, before and after it is made.
 NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
                        WideView shortName, FixRecorder* recorder = nullptr);

@@ -8,12 +8,13 @@
 namespace kestrin {
 
 std::string FailureText(std::uint32_t code, SystemMessages& messages) {
-  const char* own = code == err::kNotTheListedEntry  ? kNotTheListedEntryText
-                    : code == err::kLinkNotReached   ? kLinkNotReachedText
-                    : code == err::kNotConfirmed     ? kNotConfirmedText
-                    : code == err::kNameGivenBack    ? kNameGivenBackText
-                    : code == err::kNameNotConfirmed ? kNameNotConfirmedText
-                                                     : nullptr;
+  const char* own = code == err::kNotTheListedEntry   ? kNotTheListedEntryText
+                    : code == err::kLinkNotReached    ? kLinkNotReachedText
+                    : code == err::kNotConfirmed      ? kNotConfirmedText
+                    : code == err::kNameGivenBack     ? kNameGivenBackText
+                    : code == err::kNameNotConfirmed  ? kNameNotConfirmedText
+                    : code == err::kNothingLeftOfName ? kNothingLeftOfNameText
+                                                      : nullptr;
   // The code goes as it came: one with the top bit set arrives negative, as ErrorText expects.
   if (!own) return ErrorText(static_cast<std::int32_t>(code), messages);
   char hex[16];

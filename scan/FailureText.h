@@ -16,6 +16,7 @@ inline constexpr const char* kNotConfirmedText =
     "The system could not tell whether the entry at this path is the one that was listed; it was left alone.";
 inline constexpr const char* kNameGivenBackText =
     "Windows gave the entry its former name back, so the short name could not be kept.";
+inline constexpr const char* kNothingLeftOfNameText = "Nothing is left of the name; it was not renamed.";
 inline constexpr const char* kNameNotConfirmedText =
     "The entry was moved to its short name, but the system could not tell which name it has now.";
 

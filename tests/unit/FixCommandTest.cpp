@@ -235,7 +235,8 @@ TEST(FixCommand, ARenamedNameStillTooLongKeepsItsRow) {
   EXPECT_EQ(w.at("abcdefghijk.t")->lastWrite, kLater);
 }
 
-TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidNameError) {
+// The Notes say what the dry run says: nothing is left of the name.
+TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndSaysSo) {
   FixWorld w;
   w.good("\u00A0\t");  // invalid characters only
   w.good("\u00A0.");   // cleaned to a dot, which a plain path drops
@@ -245,7 +246,8 @@ TEST(FixCommand, ANameOfWhichNothingIsLeftIsNotRenamedAndFailsWithTheInvalidName
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(CallsOf(w.fs, {Op::Move}), 0) << "no rename was tried";
   EXPECT_EQ(w.namesIn(""), (WideNames{u"\u00A0\t", u"\u00A0.", u"...", u" . "}));
-  const std::string invalidName = w.errorText(err::kInvalidName);
+  const std::string invalidName = FailureText(err::kNothingLeftOfName, w.messages);
+  EXPECT_NE(invalidName.find("Nothing is left of the name"), std::string::npos);
   EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + invalidName);
   EXPECT_EQ(w.cell(1, Column::Notes), std::string(kBadCharsNote) + "  " + kEndsWithBlankOrDotNote + "  " + invalidName);
   EXPECT_EQ(w.cell(2, Column::Notes), std::string(kEndsWithBlankOrDotNote) + "  " + invalidName);
