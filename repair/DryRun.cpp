@@ -66,7 +66,7 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
       RebuiltStamps(fs, StampTriple{row.creation(), row.lastAccess(), row.lastWrite()}, options.checkLastAccess, now);
   std::string failure;
   bool rename = false;
-  const NameRepairKind kind = ChooseNameRepair(fs, row.name(), options.flagUnicode, facts);
+  const NameRepairKind kind = ChooseRowRepair(fs, row, options.flagUnicode, facts);
   switch (kind) {
     case NameRepairKind::None:
       break;
@@ -93,6 +93,11 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
       rename = true;
       plan.newName = OpenableName(WindowsTakenName(fs, row.name()));
       if (plan.newName.empty()) failure = "the cleaned name is empty";
+      break;
+    case NameRepairKind::CaseTwin:
+      rename = true;
+      plan.newName = TwinName(fs, ExtendedLengthPath(table.exactFolder(index)), row.name());
+      if (plan.newName.empty()) failure = "its folder cannot be listed";
       break;
   }
   if (failure.empty() && !plan.newName.empty()) {

@@ -114,7 +114,7 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
   }
 
   const ResultRow& row = table.row(index);
-  const NameRepairKind kind = ChooseNameRepair(services.fs, row.name(), options.flagUnicode, facts);
+  const NameRepairKind kind = ChooseRowRepair(services.fs, row, options.flagUnicode, facts);
   // With no name repair, only rewritten stamps fix a row, and only one not listed for its name.
   if (kind == NameRepairKind::None) return times.listedForTimes && timesRepaired && !ListedForName(row);
   // Without a short name there is nothing to move to: the row stays, with nothing to note.

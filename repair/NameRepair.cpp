@@ -1,6 +1,8 @@
 #include "repair/NameRepair.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "lib/CharSets.h"
 #include "lib/CharacterUnits.h"
@@ -29,6 +31,31 @@ NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode,
   if (!(facts.flags & kCasePreservedNames) && HoldsLowercaseLetter(name)) return NameRepairKind::UpperCase;
   if (!OpensAsItself(name)) return NameRepairKind::Openable;
   return NameRepairKind::None;
+}
+
+NameRepairKind ChooseRowRepair(FileSystem& fs, const ResultRow& row, bool flagUnicode, const VolumeFacts& facts) {
+  const NameRepairKind kind = ChooseNameRepair(fs, row.name(), flagUnicode, facts);
+  return kind == NameRepairKind::None && row.has(ResultRow::kCaseTwin) ? NameRepairKind::CaseTwin : kind;
+}
+
+WideString TwinName(FileSystem& fs, WideView folder, WideView name) {
+  std::unordered_set<WideString> taken;
+  FindData data;
+  Opened<DirectorySearch> search = fs.findFirst(WideString(folder) + u"*.*", data);
+  if (!search) return {};
+  do taken.insert(fs.upperCaseUnits(data.name));
+  while (search->next(data));
+  if (search->endError() != 0) return {};
+  const std::size_t dot = name.find_last_of(u'.');
+  const bool hasExtension = dot != WideView::npos && dot != 0;
+  const WideView stem = hasExtension ? name.substr(0, dot) : name;
+  const WideView extension = hasExtension ? name.substr(dot) : WideView();
+  for (int number = 2;; ++number) {
+    const std::string digits = std::to_string(number);
+    WideString candidate = WideString(stem) + u" (" + WideString(digits.begin(), digits.end()) + u")";
+    candidate += extension;
+    if (!taken.contains(fs.upperCaseUnits(candidate))) return candidate;
+  }
 }
 
 WideString CleanedName(FileSystem& fs, WideView name) {
@@ -104,6 +131,9 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
       break;
     case NameRepairKind::WindowsName:
       renameTo(RenameStep::Clean, OpenableName(WindowsTakenName(fs, name)), true);
+      break;
+    case NameRepairKind::CaseTwin:
+      renameTo(RenameStep::Clean, TwinName(fs, folder, name), true);
       break;
   }
   return outcome;

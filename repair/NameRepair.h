@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "repair/FixRecorder.h"
+#include "scan/ResultTable.h"
 
 namespace kestrin {
 
@@ -19,6 +20,9 @@ enum class NameRepairKind {
   // A name another system made (VolumeFacts::foreignNames) that holds a character Windows does
   // not allow or a byte that is not UTF-8.
   WindowsName,
+  // The later of two names of one folder that Windows takes for one (ResultRow::kCaseTwin): renamed
+  // so that both stay and are told apart, "photo.jpg" to "photo (2).jpg".
+  CaseTwin,
 };
 
 // The repair the exact name `name` gets, judged on its ANSI form character by character
@@ -28,6 +32,15 @@ enum class NameRepairKind {
 // none of those applies, a name that does not open as itself is renamed to one that does. The new
 // name of a cleaning or of capitals is made openable in the same rename.
 NameRepairKind ChooseNameRepair(FileSystem& fs, WideView name, bool flagUnicode, const VolumeFacts& facts);
+
+// ChooseNameRepair for the row's name; a case twin that needs no other repair gets CaseTwin.
+NameRepairKind ChooseRowRepair(FileSystem& fs, const ResultRow& row, bool flagUnicode, const VolumeFacts& facts);
+
+// The name "STEM (N)EXTENSION" (the extension from the last dot on, none for a name that starts
+// with its only dot) with the least N from 2 that no entry of `folder` (exact, extended-length
+// form, ending in a backslash) has in any case, as Windows compares; empty when the folder cannot
+// be listed.
+WideString TwinName(FileSystem& fs, WideView folder, WideView name);
 
 // The exact name less each character outside the name set (IsInvalidCharacter): control
 // characters and the no-break space. In a code page of one byte a character its ANSI form is the

@@ -115,7 +115,7 @@ if diff -q "$out/before" "$out/dry" >/dev/null; then pass "the dry run changed n
 
 # --- The fix changes exactly the listed entries; the undo gives everything back.
 status=$(run "$tree" --fix --journal "$work/fix.txt")
-is "the fix: exit 1 (the backslash and the case twin stay listed)" 1 "$status"
+is "the fix: exit 1 (the backslash stays listed)" 1 "$status"
 cp "$out/stdout" "$out/fixed.csv"
 state "$tree" > "$out/after"
 python3 "$here/tree_state.py" changed "$out/before" "$out/after" | sort > "$out/changed"
@@ -131,6 +131,12 @@ done
 # Seven names become "q_x": the first takes it, the rest are never put over it and stay listed.
 is "the names that would replace the first stay listed" 6 \
   "$(python3 "$here/tree_state.py" paths "$out/fixed.csv" "$tree" | grep -c '^q.x$')"
+if [ -e "$tree/photo (2).jpg" ] || [ -e "$tree/Photo (2).jpg" ]; then
+  pass "the later case twin is renamed, and both stay"
+else
+  fail "no case twin renamed"
+fi
+is "both twins stay" 2 "$(ls "$tree" | grep -ci '^photo.*\.jpg$')"
 is "the link keeps its target" "$outside/far.txt" "$(readlink "$tree/AUX_")"
 is "the file outside the tree is untouched" "$(grep -c . <<< "$(stat -c %Y "$outside/far.txt")")" 1
 is "the old file outside keeps its year" 1975 "$(date -u -d "@$(stat -c %Y "$outside/far.txt")" +%Y)"

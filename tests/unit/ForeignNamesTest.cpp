@@ -102,6 +102,29 @@ TEST(ForeignNames, TheRepairMakesEachRefusedCharacterAndStrayByteAnUnderscore) {
   EXPECT_EQ(planned, expected);
 }
 
+TEST(ForeignNames, TheLaterTwinIsPlannedANumberNoNameOfItsFolderHasInAnyCase) {
+  FakeFileSystem fs;
+  const VolumeFacts facts{255, kCasePreservedNames, true};
+  fs.addVolume(u"F:\\", facts);
+  for (const char16_t* name : {u"Photo.jpg", u"PHOTO (2).JPG", u"notes", u"NOTES", u".profile", u".PROFILE"}) {
+    fs.addFile(WideString(u"F:\\x\\") + name);
+  }
+  fs.addFile(u"F:\\x\\photo.jpg").lastWrite = MakeFileTime(1975, 1, 1);  // its times repaired too
+  ResultTable table;
+  QuietScan quiet;
+  ScanFolder(fs, u"F:\\x", ScanOptions{}, table, quiet);
+  const std::vector<PlannedFix> plans = PlanFix(fs, table, facts, FixOptions{});
+  std::map<WideString, std::pair<WideString, std::string>> planned;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    planned[WideString(table.row(row).name())] = {plans[row].newName, plans[row].action};
+  }
+  EXPECT_EQ(planned, (std::map<WideString, std::pair<WideString, std::string>>{
+                         {u"photo.jpg", {u"photo (3).jpg", "rebuild times and rename"}},
+                         {u"NOTES", {u"NOTES (2)", "rename"}},
+                         {u".PROFILE", {u".PROFILE (2)", "rename"}},
+                     }));
+}
+
 TEST(ForeignNames, NamesWindowsMadeAreJudgedAsBefore) {
   FakeFileSystem fs;
   fs.addVolume(u"C:\\", VolumeFacts{255, kCasePreservedNames});
