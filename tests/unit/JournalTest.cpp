@@ -300,6 +300,8 @@ TEST(RunFix, TellsAVolumeGoneAndAJournalNotMadeWithNothingChanged) {
       {"all well", std::nullopt, true, std::nullopt, 5},
       {"the volume gone", FakeFileSystem::Op::Volume, false, std::nullopt, 0},
       {"the journal not made", FakeFileSystem::Op::Create, true, err::kAccessDenied, 0},
+      // A device as the journal (NUL): made, but no record of it ever reaches a disk.
+      {"no record of the journal flushed", FakeFileSystem::Op::Flush, true, err::kAccessDenied, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
