@@ -86,6 +86,9 @@ struct VolumeFacts {
   // characters < > : " | ? *, bytes that are not UTF-8, two names of one folder that Windows takes
   // for one).
   bool foreignNames = false;
+  // Served from another machine or process (a share, a network or FUSE mount): every folder read
+  // is a round trip, so a walk keeps several in flight.
+  bool remote = false;
 };
 inline constexpr std::uint32_t kCasePreservedNames = 0x2;
 
@@ -146,7 +149,8 @@ struct [[nodiscard]] Opened {
   T& operator*() const { return *object; }
 };
 
-// An open directory search; destroying it closes the search.
+// An open directory search; destroying it closes the search. A search may be used on any thread,
+// by one thread at a time.
 class DirectorySearch {
  public:
   DirectorySearch() = default;
@@ -239,6 +243,9 @@ struct FormatSettings {
   char decimalSeparator = '.';
 };
 
+// Threads: findFirst, and the searches it opens, may be called from several threads at once, beside
+// any other call on the scan's thread (a walk reads folders ahead on worker threads); every other
+// call comes from one thread at a time.
 class FileSystem {
  public:
   FileSystem() = default;

@@ -10,6 +10,7 @@
 #include "lib/CharSets.h"
 #include "lib/ExtendedPath.h"
 #include "scan/ForeignNames.h"
+#include "scan/ReadAhead.h"
 #include "scan/ValidityRules.h"
 
 namespace kestrin {
@@ -56,14 +57,15 @@ struct ReadFolder {
 class Scan {
  public:
   Scan(FileSystem& fs, const ScanOptions& options, ResultTable& table, ScanObserver& observer, VolumeFacts facts,
-       WideString root)
+       WideString root, ReadAhead* readAhead)
       : fs_(fs),
         options_(options),
         table_(table),
         observer_(observer),
         facts_(facts),
         nameSet_((facts.flags & kCasePreservedNames) ? NameCharSet : NameCharSetFolded),
-        root_(std::move(root)) {}
+        root_(std::move(root)),
+        readAhead_(readAhead) {}
 
   // The scanned folder's listing, opened before anything else changes.
   Opened<DirectorySearch> openRoot() { return fs_.findFirst(SearchPattern(root_), data_); }
@@ -86,14 +88,34 @@ class Scan {
       currentYear_ = fs_.localTime().year;
       // Opening a folder reads its first batch of entries: a window must not wait for that too.
       if (!atRoot) pumpIfDue();
-      auto search = atRoot ? std::move(rootSearch) : fs_.findFirst(SearchPattern(root_ + head.folder.exact), data_);
+      auto search = atRoot ? std::move(rootSearch) : open(head);
       atRoot = false;
+      if (stopped_) return;
       readFolder(head, search, found);
-      for (auto it = found.rbegin(); it != found.rend(); ++it) pending_.push_back(std::move(*it));
+      for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        if (readAhead_) readAhead_->push(SearchPattern(root_ + it->folder.exact), it->isReparsePoint);
+        pending_.push_back(std::move(*it));
+      }
     }
   }
 
  private:
+  // The folder's listing: read now, or taken from the read-ahead, which may still be reading it.
+  // Waiting for it, the window is pumped and a stop is heard as between entries.
+  Opened<DirectorySearch> open(const PendingFolder& head) {
+    if (!readAhead_) return fs_.findFirst(SearchPattern(root_ + head.folder.exact), data_);
+    const auto waiting = [this] {
+      pumpIfDue();
+      return !observer_.stopRequested();
+    };
+    auto listing = readAhead_->take(data_, waiting, kPumpIntervalMs / 2);
+    if (!listing) {
+      stopped_ = true;
+      return Opened<DirectorySearch>::Failure(0);
+    }
+    return std::move(*listing);
+  }
+
   void readFolder(const PendingFolder& head, const Opened<DirectorySearch>& search,
                   std::vector<PendingFolder>& subfolders) {
     if (!search) {
@@ -293,6 +315,7 @@ class Scan {
   const VolumeFacts facts_;
   const CharSet& nameSet_;
   const WideString root_;
+  ReadAhead* const readAhead_;  // none when one folder is read at a time
   ForeignNames foreignNames_{fs_, facts_.foreignNames};
   WideString twin_;  // the earlier name of the folder that the entry in hand is the same as to Windows
   FindData data_;    // one record, reused for every entry of every folder
@@ -335,13 +358,31 @@ AnsiString RowsListedNotReadMessage(std::size_t foldersNotRead) {
 
 WideString SearchPattern(WideView folderPath) { return ExtendedLengthPath(folderPath) + u"*.*"; }
 
+std::uint32_t ReadsInFlightFor(const VolumeFacts& facts) {
+  // A share answers many requests at once; 16 keep it busy without holding much read ahead.
+  constexpr std::uint32_t kOnShare = 16;
+  constexpr std::uint32_t kOnLocalDisk = 2;
+  return facts.remote ? kOnShare : kOnLocalDisk;
+}
+
 ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
                        ScanObserver& observer) {
+  return ScanFolder(fs, folderText, options, table, observer, ReadAheadLimits{});
+}
+
+ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
+                       ScanObserver& observer, const ReadAheadLimits& limits, ReadAheadPeaks* peaks) {
   const auto facts = ProbeVolume(fs, folderText);
   if (!facts) return ScanOutcome::InvalidFolder;
   const auto root = ScanRoot(fs, folderText);
   if (!root) return ScanOutcome::InvalidFolder;
-  Scan scan(fs, options, table, observer, *facts, *root);
+  const std::uint32_t reads = options.readsInFlight == kReadsForTheVolume
+                                  ? ReadsInFlightFor(*facts)
+                                  : std::clamp(options.readsInFlight, std::uint32_t{1}, kMaxReadsInFlight);
+  // Without subfolders there is nothing to read ahead.
+  std::optional<ReadAhead> readAhead;
+  if (reads > 1 && options.searchSubfolders) readAhead.emplace(fs, reads, limits);
+  Scan scan(fs, options, table, observer, *facts, *root, readAhead ? &*readAhead : nullptr);
   // A folder that cannot be listed is no folder to scan: it is refused before the window changes,
   // like one whose volume does not answer.
   Opened<DirectorySearch> rootSearch = scan.openRoot();
@@ -352,6 +393,11 @@ ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& o
   observer.scanStarted(*root);
   table.reset(*root, *facts);
   scan.run(std::move(rootSearch));
+  if (readAhead) {
+    // Every read ends before the scan returns, a stopped one promptly.
+    readAhead->stop();
+    if (peaks) *peaks = readAhead->peaks();
+  }
   if (scan.stopped()) return ScanOutcome::Stopped;
   return table.empty() ? ScanOutcome::NoProblems : ScanOutcome::ProblemsListed;
 }

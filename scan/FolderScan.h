@@ -11,11 +11,26 @@
 
 namespace kestrin {
 
+struct ReadAheadLimits;
+struct ReadAheadPeaks;
+
+// ScanOptions::readsInFlight: as many as suit the volume scanned (ReadsInFlightFor).
+inline constexpr std::uint32_t kReadsForTheVolume = 0;
+inline constexpr std::uint32_t kMaxReadsInFlight = 64;
+
 struct ScanOptions {
   bool searchSubfolders = true;  // "Search Subfolders"
   bool flagUnicode = false;      // "Flag Unicode Filenames as Invalid"
   bool checkLastAccess = true;   // "Check Last Access Date"
+  // Folder reads kept in flight, 1 to kMaxReadsInFlight (1: one at a time), or kReadsForTheVolume.
+  // The rows come out in the same order, whatever the number.
+  std::uint32_t readsInFlight = 1;
 };
+
+// The reads a scan keeps in flight on a volume when none are asked for: many on a share, where
+// each read waits for a round trip, few on a local disk, where the reads compete for the disk and
+// the processors.
+std::uint32_t ReadsInFlightFor(const VolumeFacts& facts);
 
 inline constexpr const char* kInvalidFolderMessage = "The specified folder name is not valid, or is not available";
 inline constexpr const char* kNoProblemsMessage = "No problems were detected!";
@@ -70,6 +85,10 @@ enum class ScanOutcome {
 // listed, the table is left as it was.
 ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
                        ScanObserver& observer);
+// The same, with the read-ahead held to `limits` (tests shrink them to reach every bound on small
+// trees); `peaks`, when given, receives the most it held at once.
+ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& options, ResultTable& table,
+                       ScanObserver& observer, const ReadAheadLimits& limits, ReadAheadPeaks* peaks = nullptr);
 
 // The search pattern for a folder: the extended-length form of `folderPath` (which ends in a
 // backslash) followed by "*.*".

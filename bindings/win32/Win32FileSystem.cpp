@@ -287,6 +287,8 @@ bool Win32FileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
     return false;
   }
   facts = VolumeFacts{maxLength, flags};
+  // A share (a UNC root or a mapped drive) answers every read across the network.
+  facts.remote = GetDriveTypeW(Arg(Terminated(root))) == DRIVE_REMOTE;
   return true;
 }
 

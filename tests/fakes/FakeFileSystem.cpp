@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -100,12 +101,15 @@ WideString W(std::string_view utf8) {
 
 class FakeFileSystem::Search final : public DirectorySearch {
  public:
-  Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id,
-         std::optional<WideString> finalPath, std::optional<std::uint32_t> failAfterFirst)
+  // The final path of the folder at `folderPath` is made when asked (finding it walks every entry);
+  // where `finalPathFails`, there is none.
+  Search(FakeFileSystem& fs, std::vector<FindData> entries, std::optional<FolderId> id, WideString folderPath,
+         bool finalPathFails, std::optional<std::uint32_t> failAfterFirst)
       : fs_(fs),
         entries_(std::move(entries)),
         id_(id),
-        finalPath_(std::move(finalPath)),
+        folderPath_(std::move(folderPath)),
+        finalPathFails_(finalPathFails),
         failAfterFirst_(failAfterFirst) {}
   bool next(FindData& data) override {
     if (failAfterFirst_) {
@@ -118,12 +122,15 @@ class FakeFileSystem::Search final : public DirectorySearch {
   }
   std::uint32_t endError() const override { return endError_; }
   std::optional<FolderId> folderId() const override {
+    const std::lock_guard lock(fs_.mutex_);
     ++fs_.folderIdQueries_;
     return id_;
   }
   std::optional<WideString> finalPath() const override {
+    const std::lock_guard lock(fs_.mutex_);
     ++fs_.finalPathQueries_;
-    return finalPath_;
+    if (finalPathFails_) return std::nullopt;
+    return fs_.finalPathOf(folderPath_);
   }
 
  private:
@@ -131,7 +138,8 @@ class FakeFileSystem::Search final : public DirectorySearch {
   std::vector<FindData> entries_;
   std::size_t position_ = 0;
   std::optional<FolderId> id_;
-  std::optional<WideString> finalPath_;
+  WideString folderPath_;
+  bool finalPathFails_;
   std::optional<std::uint32_t> failAfterFirst_;
   std::uint32_t endError_ = 0;
 };
@@ -181,6 +189,7 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
     return CallResult::Success();
   }
   CallResult renameTo(WideView newPath) override {
+    const std::lock_guard lock(fs_.mutex_);
     if (const auto error = fs_.failing(Op::Move, path_)) return CallResult::Failure(*error);
     // As on Windows, a folder with files open inside cannot be renamed.
     if (entry_.isFolder() && fs_.holdsOpenFile(entry_)) return CallResult::Failure(kSharingViolation);
@@ -247,15 +256,37 @@ class FakeFileSystem::Appender final : public AppendFile {
 FakeFileSystem::FakeFileSystem() = default;
 
 void FakeFileSystem::addVolume(const WideString& root, VolumeFacts facts) {
+  const std::lock_guard lock(mutex_);
   auto entry = std::make_unique<Entry>();
   entry->attributes = attr::kDirectory;
   entry->id = nextId_++;
   volumes_[root] = {facts, std::move(entry)};
 }
 
-void FakeFileSystem::setVolumeSerial(const WideString& root, std::uint64_t serial) { serials_[root] = serial; }
+void FakeFileSystem::setVolumeSerial(const WideString& root, std::uint64_t serial) {
+  const std::lock_guard lock(mutex_);
+  serials_[root] = serial;
+}
+
+void FakeFileSystem::setSearchDelays(std::uint32_t seed, std::chrono::microseconds maxDelay) {
+  const std::lock_guard lock(mutex_);
+  delays_.seed(seed);
+  maxDelay_ = maxDelay;
+}
+
+bool FakeFileSystem::remove(const WideString& path) {
+  const std::lock_guard lock(mutex_);
+  WideString name;
+  Entry* parent = parentOf(path, name);
+  if (!parent) return false;
+  const auto it = child(*parent, name);
+  if (it == parent->children.end()) return false;
+  parent->children.erase(it);
+  return true;
+}
 
 void FakeFileSystem::forEachEntry(const std::function<void(Entry&)>& visit) {
+  const std::lock_guard lock(mutex_);
   std::function<void(Entry&)> walk = [&](Entry& entry) {
     visit(entry);
     for (auto& child : entry.children) walk(*child);
@@ -360,6 +391,7 @@ FakeFileSystem::Entry* FakeFileSystem::resolve(Entry* entry) {
 }
 
 FakeFileSystem::Entry* FakeFileSystem::find(WideView path) {
+  const std::lock_guard lock(mutex_);
   Entry* entry = nullptr;
   std::vector<WideString> components;
   if (!split(path, entry, components)) return nullptr;
@@ -389,6 +421,7 @@ FakeFileSystem::Entry* FakeFileSystem::parentOf(WideView path, WideString& name)
 }
 
 FakeFileSystem::Entry& FakeFileSystem::addFolder(const WideString& path) {
+  const std::lock_guard lock(mutex_);
   Entry* entry = nullptr;
   std::vector<WideString> components;
   if (!split(path, entry, components)) throw std::invalid_argument("no volume for the path");
@@ -409,6 +442,7 @@ FakeFileSystem::Entry& FakeFileSystem::addFolder(const WideString& path) {
 }
 
 FakeFileSystem::Entry& FakeFileSystem::addFile(const WideString& path, std::uint64_t size) {
+  const std::lock_guard lock(mutex_);
   const auto slash = path.find_last_of(u'\\');
   Entry& parent = addFolder(path.substr(0, slash + 1));
   auto file = std::make_unique<Entry>();
@@ -421,6 +455,7 @@ FakeFileSystem::Entry& FakeFileSystem::addFile(const WideString& path, std::uint
 }
 
 FakeFileSystem::Entry& FakeFileSystem::addLink(const WideString& path, const WideString& target) {
+  const std::lock_guard lock(mutex_);
   Entry& link = addFolder(path);
   link.attributes = attr::kDirectory | attr::kReparsePoint;
   link.linkTarget = target;
@@ -428,6 +463,7 @@ FakeFileSystem::Entry& FakeFileSystem::addLink(const WideString& path, const Wid
 }
 
 FakeFileSystem::Entry& FakeFileSystem::addFileLink(const WideString& path, const WideString& target) {
+  const std::lock_guard lock(mutex_);
   Entry& link = addFile(path);
   link.attributes = attr::kArchive | attr::kReparsePoint;
   link.linkTarget = target;
@@ -445,6 +481,7 @@ FakeFileSystem::Entry* FakeFileSystem::holderOf(const Entry& entry) {
 }
 
 void FakeFileSystem::failOn(Op op, const WideString& path, std::uint32_t error) {
+  const std::lock_guard lock(mutex_);
   failures_.emplace_back(op, StripPrefix(path), error);
 }
 
@@ -466,6 +503,7 @@ std::optional<std::uint32_t> FakeFileSystem::chosenFailure(Op op, WideView path)
 }
 
 bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
+  const std::lock_guard lock(mutex_);
   ++volumeQueries_;
   if (failing(Op::Volume, root)) return false;
   for (auto& [key, value] : volumes_) {
@@ -478,7 +516,16 @@ bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
 }
 
 Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& data) {
+  std::unique_lock lock(mutex_);
+  if (maxDelay_.count() > 0) {
+    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, maxDelay_.count())(delays_));
+    // The round trip of a share, during which the other searches and calls go on.
+    lock.unlock();
+    std::this_thread::sleep_for(delay);
+    lock.lock();
+  }
   searchedPatterns_.emplace_back(pattern);
+  if (onSearch_) onSearch_();
   WideString folderPath(pattern);
   if (folderPath.size() >= 3 && folderPath.ends_with(u"*.*")) folderPath.resize(folderPath.size() - 3);
   if (const auto error = failing(Op::FindFirst, folderPath)) return Opened<DirectorySearch>::Failure(*error);
@@ -497,11 +544,13 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   if (entries.empty()) return Opened<DirectorySearch>::Failure(err::kFileNotFound);
   data = entries.front();
   return Opened<DirectorySearch>{std::make_unique<Search>(
-      *this, std::move(entries), FolderId{serialOf(folder), 0, folder->id},
-      failing(Op::FinalPath, folderPath) ? std::nullopt : finalPathOf(folderPath), failing(Op::FindNext, folderPath))};
+      // Every volume's serial is 1 until a test sets one: finding the folder's volume walks every entry.
+      *this, std::move(entries), FolderId{serials_.empty() ? 1 : serialOf(folder), 0, folder->id}, folderPath,
+      failing(Op::FinalPath, folderPath).has_value(), failing(Op::FindNext, folderPath))};
 }
 
 std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
+  const std::lock_guard lock(mutex_);
   if (failing(Op::FullPath, path)) return std::nullopt;
   WideString text(path);
   if (text.starts_with(u"\\\\?\\")) return text;  // taken as it is, as Windows takes it
@@ -546,6 +595,7 @@ std::optional<WideString> FakeFileSystem::fullPath(WideView path) {
 }
 
 std::optional<WideString> FakeFileSystem::finalPath(WideView path) {
+  const std::lock_guard lock(mutex_);
   ++finalPathQueries_;
   if (failing(Op::FinalPath, path)) return std::nullopt;
   return finalPathOf(path);
@@ -557,7 +607,10 @@ bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
   std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
   SystemTime st;
   st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-  std::int64_t year = 1601;
+  // Whole 400-year cycles of the calendar first: the scan's tests convert stamps by the million.
+  constexpr std::int64_t kDaysPer400Years = 146'097;
+  std::int64_t year = 1601 + 400 * (days / kDaysPer400Years);
+  days %= kDaysPer400Years;
   for (;;) {
     const std::int64_t inYear = Leap(year) ? 366 : 365;
     if (days < inYear) break;
@@ -589,6 +642,7 @@ bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
 }
 
 Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access) {
+  const std::lock_guard lock(mutex_);
   if (beforeNextOpen_) std::exchange(beforeNextOpen_, nullptr)();
   if (access != EntryAccess::FolderTimes) ++changingCalls_;
   const Op open = access == EntryAccess::FolderTimes ? Op::OpenFolder : Op::Open;
@@ -629,6 +683,7 @@ bool FakeFileSystem::holdsOpenFile(const Entry& folder) const {
 }
 
 std::optional<FindData> FakeFileSystem::findEntry(WideView path) {
+  const std::lock_guard lock(mutex_);
   if (failing(Op::FindEntry, path) || refusedName(path)) return std::nullopt;
   WideString name;
   Entry* parent = parentOf(path, name);
@@ -639,6 +694,7 @@ std::optional<FindData> FakeFileSystem::findEntry(WideView path) {
 }
 
 Opened<AppendFile> FakeFileSystem::createNewFile(WideView path) {
+  const std::lock_guard lock(mutex_);
   ++changingCalls_;
   if (const auto error = failing(Op::Create, path)) return Opened<AppendFile>::Failure(*error);
   WideString name;
@@ -653,6 +709,7 @@ Opened<AppendFile> FakeFileSystem::createNewFile(WideView path) {
 }
 
 CallResult FakeFileSystem::readFile(WideView path, std::size_t limit, std::string& bytes) {
+  const std::lock_guard lock(mutex_);
   if (const auto error = failing(Op::Read, path)) return CallResult::Failure(*error);
   const Entry* entry = find(path);
   if (!entry) return CallResult::Failure(err::kFileNotFound);
@@ -663,6 +720,7 @@ CallResult FakeFileSystem::readFile(WideView path, std::size_t limit, std::strin
 }
 
 CallResult FakeFileSystem::createFolder(WideView path) {
+  const std::lock_guard lock(mutex_);
   if (const auto error = failing(Op::CreateFolder, path)) return CallResult::Failure(*error);
   WideString plain = StripPrefix(path);
   while (plain.size() > 3 && plain.back() == u'\\') plain.pop_back();

@@ -1,12 +1,17 @@
 // An in-memory file system for the core's tests: volumes, folders and files with any name, stamp,
-// attribute, size and short name, and any call made to fail with a chosen error code.
+// attribute, size and short name, and any call made to fail with a chosen error code. One lock
+// guards it all, so the scan's workers may search folders while its thread, or a test, calls or
+// changes anything else.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -129,6 +134,14 @@ class FakeFileSystem final : public FileSystem {
   // refused with kInvalidName, as NTFS and FAT refuse such names and Wine every such path:
   // opening, finding and renaming to one fail; openEntryById reaches the entry all the same.
   void setRefusesControlCharacters(bool on) { refusesControlCharacters_ = on; }
+  // Makes every folder search (findFirst) wait a random time of up to `maxDelay` before it answers,
+  // drawn from `seed`, without holding the lock: searches made at once answer in a random order, as
+  // on a share. Zero: no wait.
+  void setSearchDelays(std::uint32_t seed, std::chrono::microseconds maxDelay);
+  // Runs at every folder search, under the lock, after it was counted in searchedPatterns().
+  void onSearch(std::function<void()> hook) { onSearch_ = std::move(hook); }
+  // Takes the entry at a full path, with everything in it, out of its folder; false when none is there.
+  bool remove(const WideString& path);
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
   void beforeNextOpen(std::function<void()> action) { beforeNextOpen_ = std::move(action); }
@@ -211,6 +224,11 @@ class FakeFileSystem final : public FileSystem {
   std::optional<WideString> finalPathOf(WideView path);
   std::uint64_t serialOf(const Entry* entry) const;
 
+  // Held by every call that reads or changes the entries or the counts.
+  mutable std::recursive_mutex mutex_;
+  std::mt19937 delays_;
+  std::chrono::microseconds maxDelay_{0};
+  std::function<void()> onSearch_;
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
   std::map<WideString, std::uint64_t> serials_;
   std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;

@@ -1,0 +1,232 @@
+#include "scan/ReadAhead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+namespace kestrin {
+
+namespace {
+
+// A listing read ahead: the entries after the first, held, then the rest from the search where it
+// was kept open. The folder's identity was asked through the search while it was open, and a
+// link's final path too; another folder's final path is asked by its path, should the walk want it.
+class HeldListing final : public DirectorySearch {
+ public:
+  HeldListing(FileSystem& fs, WideString folder) : fs_(fs), folder_(std::move(folder)) {}
+
+  bool next(FindData& data) override {
+    if (position_ < entries.size()) {
+      data = std::move(entries[position_++]);
+      return true;
+    }
+    return rest && rest->next(data);
+  }
+  std::uint32_t endError() const override { return rest ? rest->endError() : endError_; }
+  std::optional<FolderId> folderId() const override { return id; }
+  std::optional<WideString> finalPath() const override {
+    if (finalPathAsked) return finalPath_;
+    return rest ? rest->finalPath() : fs_.finalPath(folder_);
+  }
+
+  std::vector<FindData> entries;
+  std::unique_ptr<DirectorySearch> rest;  // the open search, when the listing was too long to hold
+  std::uint32_t endError_ = 0;
+  std::optional<FolderId> id;
+  bool finalPathAsked = false;
+  std::optional<WideString> finalPath_;
+
+ private:
+  FileSystem& fs_;
+  WideString folder_;  // extended-length, ending in a backslash
+  std::size_t position_ = 0;
+};
+
+WideString FolderOf(const WideString& pattern) {
+  constexpr std::size_t kAll = 3;  // "*.*"
+  return pattern.size() >= kAll ? pattern.substr(0, pattern.size() - kAll) : pattern;
+}
+
+}  // namespace
+
+struct ReadAhead::Slot {
+  enum class State : std::uint8_t { Waiting, Reading, Read };
+
+  WideString pattern;
+  bool isLink = false;
+  State state = State::Waiting;
+  // What the read gave: a listing, or the error of a folder that could not be listed.
+  std::uint32_t error = 0;
+  FindData first;
+  std::unique_ptr<HeldListing> listing;
+  std::size_t entriesHeld = 0;
+  bool keptOpen = false;
+  // Too long to hold, with every open search taken: the walk reads it again itself.
+  bool readAgain = false;
+};
+
+ReadAhead::ReadAhead(FileSystem& fs, std::uint32_t reads, ReadAheadLimits limits) : fs_(fs), limits_(limits) {
+  const std::uint32_t workers = reads > 1 ? reads - 1 : 0;
+  workers_.reserve(workers);
+  for (std::uint32_t i = 0; i < workers; ++i) {
+    // A system that refuses another thread leaves fewer reads in flight, not a failed scan.
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+ReadAhead::~ReadAhead() { stop(); }
+
+void ReadAhead::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+}
+
+void ReadAhead::push(WideString pattern, bool isLink) {
+  auto slot = std::make_unique<Slot>();
+  slot->pattern = std::move(pattern);
+  slot->isLink = isLink;
+  const std::lock_guard lock(mutex_);
+  waiting_.push_back(slot.get());
+  stack_.push_back(std::move(slot));
+  // No worker is woken yet: the walk pushes a folder's subfolders and at once takes the first,
+  // which it reads itself sooner than a worker woken for it could; take() wakes them for the rest.
+}
+
+void ReadAhead::wakeWorkers(std::unique_lock<std::mutex>& lock) {
+  const std::size_t room = held_ < limits_.folders ? limits_.folders - held_ : 0;
+  const std::size_t wake = std::min({idle_, waiting_.size(), room});
+  lock.unlock();
+  for (std::size_t i = 0; i < wake; ++i) workReady_.notify_one();
+}
+
+std::optional<Opened<DirectorySearch>> ReadAhead::take(FindData& first, const std::function<bool()>& waiting,
+                                                       std::uint32_t waitSliceMs) {
+  std::unique_lock lock(mutex_);
+  Slot* top = stack_.back().get();
+  if (top->state == Slot::State::Waiting) {
+    // No worker has begun it: the walk reads it now rather than wait for one. The topmost waiting
+    // slot is the last of waiting_.
+    waiting_.pop_back();
+    const std::unique_ptr<Slot> owned = std::move(stack_.back());
+    stack_.pop_back();
+    wakeWorkers(lock);
+    return fs_.findFirst(owned->pattern, first);
+  }
+  const auto slice = std::chrono::milliseconds(waitSliceMs);
+  auto due = std::chrono::steady_clock::now() + slice;
+  while (top->state != Slot::State::Read) {
+    if (readDone_.wait_until(lock, due) == std::cv_status::timeout && top->state != Slot::State::Read) {
+      lock.unlock();
+      const bool goOn = waiting();
+      lock.lock();
+      if (!goOn) return std::nullopt;
+      due = std::chrono::steady_clock::now() + slice;
+    }
+  }
+  const std::unique_ptr<Slot> owned = std::move(stack_.back());
+  stack_.pop_back();
+  --held_;
+  heldEntries_ -= owned->entriesHeld;
+  if (owned->keptOpen) --openListings_;
+  wakeWorkers(lock);
+  if (owned->readAgain) return fs_.findFirst(owned->pattern, first);
+  if (!owned->listing) return Opened<DirectorySearch>::Failure(owned->error);
+  first = std::move(owned->first);
+  return Opened<DirectorySearch>{std::move(owned->listing)};
+}
+
+ReadAheadPeaks ReadAhead::peaks() const {
+  const std::lock_guard lock(mutex_);
+  return ReadAheadPeaks{peakHeld_, peakEntries_.load()};
+}
+
+void ReadAhead::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    while (!stopping_ && (waiting_.empty() || held_ >= limits_.folders || heldEntries_.load() >= limits_.entries)) {
+      ++idle_;
+      workReady_.wait(lock);
+      --idle_;
+    }
+    if (stopping_) return;
+    Slot* slot = waiting_.back();
+    waiting_.pop_back();
+    slot->state = Slot::State::Reading;
+    peakHeld_ = std::max(peakHeld_, ++held_);
+    lock.unlock();
+    read(*slot);
+    lock.lock();
+    slot->state = Slot::State::Read;
+    readDone_.notify_all();
+    // A listing dropped for being too long gave back its room.
+    if (slot->readAgain) workReady_.notify_one();
+  }
+}
+
+bool ReadAhead::reserveEntry() {
+  if (!reserve(heldEntries_, limits_.entries)) return false;
+  const std::size_t now = heldEntries_.load();
+  std::size_t peak = peakEntries_.load();
+  while (now > peak && !peakEntries_.compare_exchange_weak(peak, now)) {
+  }
+  return true;
+}
+
+bool ReadAhead::reserve(std::atomic<std::size_t>& count, std::size_t limit) {
+  std::size_t now = count.load();
+  do {
+    if (now >= limit) return false;
+  } while (!count.compare_exchange_weak(now, now + 1));
+  return true;
+}
+
+void ReadAhead::read(Slot& slot) {
+  Opened<DirectorySearch> search = fs_.findFirst(slot.pattern, slot.first);
+  if (!search) {
+    slot.error = search.error;
+    return;
+  }
+  auto listing = std::make_unique<HeldListing>(fs_, FolderOf(slot.pattern));
+  listing->id = search->folderId();
+  if (slot.isLink) {
+    listing->finalPath_ = search->finalPath();
+    listing->finalPathAsked = true;
+  }
+  FindData data;
+  for (;;) {
+    // A stopped walk takes nothing more: the read ends here, and what it holds goes with the slot.
+    if (stopping_) return;
+    if (slot.entriesHeld >= limits_.entriesPerListing || !reserveEntry()) {
+      if (reserve(openListings_, limits_.openListings)) {
+        slot.keptOpen = true;
+        listing->rest = std::move(search.object);
+        break;
+      }
+      // What it read goes: the walk reads the folder again when it comes to it.
+      heldEntries_ -= slot.entriesHeld;
+      slot.entriesHeld = 0;
+      slot.readAgain = true;
+      return;
+    }
+    ++slot.entriesHeld;
+    if (!search->next(data)) {
+      listing->endError_ = search->endError();
+      break;
+    }
+    listing->entries.push_back(std::move(data));
+  }
+  slot.listing = std::move(listing);
+}
+
+}  // namespace kestrin
