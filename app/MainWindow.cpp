@@ -314,7 +314,8 @@ void MainWindow::onCancel() {
 }
 
 void MainWindow::onSearch() {
-  scan(FromWide(folderBox.text()), ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked()});
+  scan(FromWide(folderBox.text()),
+       ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked(), kReadsForTheVolume});
 }
 
 void MainWindow::scan(const WideString& folder, const ScanOptions& options) {

@@ -7,12 +7,10 @@
 
 namespace kestrin {
 
-namespace {
-
 // A listing read ahead: the entries after the first, held, then the rest from the search where it
 // was kept open. The folder's identity was asked through the search while it was open, and a
 // link's final path too; another folder's final path is asked by its path, should the walk want it.
-class HeldListing final : public DirectorySearch {
+class ReadAhead::HeldListing final : public DirectorySearch {
  public:
   HeldListing(FileSystem& fs, WideString folder) : fs_(fs), folder_(std::move(folder)) {}
 
@@ -42,6 +40,8 @@ class HeldListing final : public DirectorySearch {
   WideString folder_;  // extended-length, ending in a backslash
   std::size_t position_ = 0;
 };
+
+namespace {
 
 WideString FolderOf(const WideString& pattern) {
   constexpr std::size_t kAll = 3;  // "*.*"

@@ -71,6 +71,7 @@ class ReadAhead {
 
  private:
   struct Slot;
+  class HeldListing;
   void work();
   // Wakes as many idle workers as there are folders waiting that they have room to read; unlocks.
   void wakeWorkers(std::unique_lock<std::mutex>& lock);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrinc FOLDER [--fix [--dry-run | --journal FILE]] [--no-subfolders] [--unicode]\r\n"
-    "                [--no-last-access] [--code-page N]\r\n"
+    "                [--no-last-access] [--code-page N] [--jobs N]\r\n"
     "       kestrinc --undo FILE\r\n"
     "\r\n"
     "Scans FOLDER (a drive path such as C:\\Photos or a share path such as \\\\server\\share\\dir)\r\n"
@@ -46,6 +46,8 @@ constexpr const char* kUsage =
     "  --no-last-access  do not let the last-access date list an entry by itself\r\n"
     "  --code-page N     judge names against the Windows code page N (1252, 1250, 932, ...) in\r\n"
     "                    place of the system's ANSI code page (Windows-1252 on Linux and macOS)\r\n"
+    "  --jobs N          read up to N folders at once, 1 to 64 (1: one at a time); the report is\r\n"
+    "                    the same whatever N. By default 16 on a share, 2 on a local disk\r\n"
     "  --help            show this text\r\n"
     "\r\n"
     "Names that other Windows programs cannot open are listed too, whatever the options: a name\r\n"
@@ -83,6 +85,18 @@ constexpr const char* kUsage =
 constexpr int kStoppedStatus = 3;
 
 void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The value of --jobs: digits only, 1 to kMaxReadsInFlight.
+std::optional<std::uint32_t> ReadsInFlight(const std::wstring& text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const wchar_t digit : text) {
+    if (digit < L'0' || digit > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(digit - L'0');
+  }
+  if (value < 1 || value > kestrin::kMaxReadsInFlight) return std::nullopt;
+  return value;
+}
 
 // The window says nothing of a folder it could not read; a script must learn that the report
 // leaves something out, so each such folder is named on standard error as it is met.
@@ -196,6 +210,7 @@ static int Run(int argc, wchar_t** argv) {
   kestrinc::PrepareOutput();
 
   kestrin::ScanOptions options;
+  options.readsInFlight = kestrin::kReadsForTheVolume;
   bool fix = false;
   bool dryRun = false;
   std::optional<kestrin::WideString> journalFile;
@@ -233,6 +248,14 @@ static int Run(int argc, wchar_t** argv) {
       options.flagUnicode = true;
     } else if (arg == L"--no-last-access") {
       options.checkLastAccess = false;
+    } else if (arg == L"--jobs") {
+      const auto reads = i + 1 < argc ? ReadsInFlight(argv[++i]) : std::nullopt;
+      if (!reads) {
+        Write(stderr,
+              "kestrinc: --jobs takes a number from 1 to " + std::to_string(kestrin::kMaxReadsInFlight) + "\r\n");
+        return 2;
+      }
+      options.readsInFlight = *reads;
     } else if (arg.starts_with(L"--")) {
       Write(stderr, "kestrinc: unknown option\r\n" + std::string(kUsage));
       return 2;

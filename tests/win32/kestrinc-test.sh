@@ -97,4 +97,23 @@ for size in 11039096742871 11313974649815 16536654881751 9223372036854775807; do
   check "$size bytes read ${size_text[$size]}" ok "$status"
 done
 
+# Several folder reads in flight give the report of one read at a time, byte for byte, and name the
+# folders not read at the same places: on the fixture tree, the long paths and the mounted folders.
+folders=("$root" "$proot")
+[ -f "$mounts/NOT-MOUNTED" ] || folders+=("$(winpath "$mounts/links")" "$(winpath "$mounts")")
+for folder in "${folders[@]}"; do
+  one=$(run "$folder" --jobs 1)
+  cp "$out/stdout" "$out/one.csv"; cp "$out/stderr" "$out/one.err"
+  for jobs in 8 64; do
+    status=$(run "$folder" --jobs $jobs)
+    cmp -s "$out/stderr" "$out/one.err" || status="standard error differs: $(diff "$out/one.err" "$out/stderr" | head -n 5)"
+    check "--jobs $jobs reports '$folder' as --jobs 1 does" "$one" "$status" "$out/one.csv" "$out/stdout"
+  done
+done
+printf 'kestrinc: --jobs takes a number from 1 to 64\r\n' > "$out/want"
+for value in 0 65 100 -1 8x "" " 8"; do
+  status=$(run "$root" --jobs "$value");          check "--jobs '$value' is refused" 2 "$status" "$out/want" "$out/stderr"
+done
+status=$(run "$root" --jobs);                     check "--jobs without a number is refused" 2 "$status" "$out/want" "$out/stderr"
+
 report
