@@ -93,7 +93,7 @@ class Scan {
       if (stopped_) return;
       readFolder(head, search, found);
       for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        if (readAhead_) readAhead_->push(SearchPattern(root_ + it->folder.exact), it->isReparsePoint);
+        if (readAhead_) readAhead_->push(SearchPattern(root_ + it->folder.exact));
         pending_.push_back(std::move(*it));
       }
     }

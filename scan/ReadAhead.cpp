@@ -8,12 +8,10 @@
 namespace kestrin {
 
 // A listing read ahead: the entries after the first, held, then the rest from the search where it
-// was kept open. The folder's identity was asked through the search while it was open, and a
-// link's final path too; another folder's final path is asked by its path, should the walk want it.
+// was kept open. The folder's final path and identity were asked through the search while it was
+// open.
 class ReadAhead::HeldListing final : public DirectorySearch {
  public:
-  HeldListing(FileSystem& fs, WideString folder) : fs_(fs), folder_(std::move(folder)) {}
-
   bool next(FindData& data) override {
     if (position_ < entries.size()) {
       data = std::move(entries[position_++]);
@@ -23,38 +21,22 @@ class ReadAhead::HeldListing final : public DirectorySearch {
   }
   std::uint32_t endError() const override { return rest ? rest->endError() : endError_; }
   std::optional<FolderId> folderId() const override { return id; }
-  std::optional<WideString> finalPath() const override {
-    if (finalPathAsked) return finalPath_;
-    return rest ? rest->finalPath() : fs_.finalPath(folder_);
-  }
+  std::optional<WideString> finalPath() const override { return finalPath_; }
 
   std::vector<FindData> entries;
   std::unique_ptr<DirectorySearch> rest;  // the open search, when the listing was too long to hold
   std::uint32_t endError_ = 0;
   std::optional<FolderId> id;
-  bool finalPathAsked = false;
   std::optional<WideString> finalPath_;
 
  private:
-  FileSystem& fs_;
-  WideString folder_;  // extended-length, ending in a backslash
   std::size_t position_ = 0;
 };
-
-namespace {
-
-WideString FolderOf(const WideString& pattern) {
-  constexpr std::size_t kAll = 3;  // "*.*"
-  return pattern.size() >= kAll ? pattern.substr(0, pattern.size() - kAll) : pattern;
-}
-
-}  // namespace
 
 struct ReadAhead::Slot {
   enum class State : std::uint8_t { Waiting, Reading, Read };
 
   WideString pattern;
-  bool isLink = false;
   State state = State::Waiting;
   // What the read gave: a listing, or the error of a folder that could not be listed.
   std::uint32_t error = 0;
@@ -92,10 +74,9 @@ void ReadAhead::stop() {
   }
 }
 
-void ReadAhead::push(WideString pattern, bool isLink) {
+void ReadAhead::push(WideString pattern) {
   auto slot = std::make_unique<Slot>();
   slot->pattern = std::move(pattern);
-  slot->isLink = isLink;
   const std::lock_guard lock(mutex_);
   waiting_.push_back(slot.get());
   stack_.push_back(std::move(slot));
@@ -197,12 +178,10 @@ void ReadAhead::read(Slot& slot) {
     slot.error = search.error;
     return;
   }
-  auto listing = std::make_unique<HeldListing>(fs_, FolderOf(slot.pattern));
+  auto listing = std::make_unique<HeldListing>();
+  // In the walk's order: its final path, then its identity.
+  listing->finalPath_ = search->finalPath();
   listing->id = search->folderId();
-  if (slot.isLink) {
-    listing->finalPath_ = search->finalPath();
-    listing->finalPathAsked = true;
-  }
   FindData data;
   for (;;) {
     // A stopped walk takes nothing more: the read ends here, and what it holds goes with the slot.

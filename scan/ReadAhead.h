@@ -7,7 +7,8 @@
 // listing as it pops it (take), so the read-ahead's stack mirrors the walk's; its workers read the
 // waiting folders nearest the top first, the ones the walk reads next. A folder is listed once, by
 // one read, whether a worker or the walk made it: the walk sees the same listing as if it had read
-// it itself, only earlier.
+// it itself, only earlier. The worker also asks the search what the walk asks of every folder, its
+// final path and identity, each a round trip of its own on a share.
 #pragma once
 
 #include <atomic>
@@ -56,9 +57,8 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // A folder put on top of the walk's stack: the pattern that searches it, and whether it is a
-  // link (its final path is then asked with its listing, for the walk's cycle guard).
-  void push(WideString pattern, bool isLink);
+  // A folder put on top of the walk's stack: the pattern that searches it.
+  void push(WideString pattern);
   // Pops the folder on top of the stack and gives its listing as findFirst gives it, the first
   // entry in `first`. While a worker still reads it, `waiting` is called about every `waitSliceMs`;
   // once it returns false, nothing is given and the walk is to stop.
