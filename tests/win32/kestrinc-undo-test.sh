@@ -139,6 +139,11 @@ for bytes in 1 40000 400000; do
   state "$big" > "$out/big-after"
   if diff -q "$out/big-before" "$out/big-after" >/dev/null; then pass "the tree killed at $bytes bytes is as before"
   else fail "the tree killed at $bytes bytes differs"; diff "$out/big-before" "$out/big-after" | head -20; fi
+  # A second undo, after folder renames among thousands of changes, finds every one undone.
+  first=$(head -1 "$out/stderr" | tr -d '\r')
+  status=$(run --undo "$(winpath "$journal")")
+  is "--undo again of the fix killed at $bytes bytes: exit 0" 0 "$status"
+  is "--undo again of the fix killed at $bytes bytes: the same summary" "$first" "$(head -1 "$out/stderr" | tr -d '\r')"
 done
 
 report
