@@ -121,6 +121,23 @@ std::string ReplaceAll(std::string_view pattern, std::string_view replacement, s
 }
 
 std::string ExtendedNotes(std::string_view notes, std::string_view errorText) {
+  // Each text once on a row: a failure already noted (two calls failing alike, a command run again
+  // on a row that stayed) is not noted again.
+  const auto trimmedError = [&] {
+    std::string_view text = errorText;
+    while (!text.empty() && IsControlOrBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsControlOrBlank(text.back())) text.remove_suffix(1);
+    return text;
+  }();
+  if (!trimmedError.empty()) {
+    for (std::size_t at = notes.find(trimmedError); at != std::string_view::npos;
+         at = notes.find(trimmedError, at + 1)) {
+      const std::size_t end = at + trimmedError.size();
+      const bool startsPart = at == 0 || (at >= 2 && notes.substr(at - 2, 2) == "  ");
+      const bool endsPart = end == notes.size() || notes.substr(end, 2) == "  " || IsControlOrBlank(notes[end]);
+      if (startsPart && endsPart) errorText = {};
+    }
+  }
   std::string whole;
   whole.reserve(notes.size() + 2 + errorText.size());
   whole += notes;

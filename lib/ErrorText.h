@@ -27,7 +27,8 @@ std::string UnpackErrorName(std::string_view packed);
 std::string ReplaceAll(std::string_view pattern, std::string_view replacement, std::string_view text);
 
 // The Notes of a row after one more failure: the old notes, two blanks and the error text, with
-// bytes 0 to 32 trimmed from both ends of the whole.
+// bytes 0 to 32 trimmed from both ends of the whole. An error text that the notes already hold as
+// one of their parts is not added again.
 std::string ExtendedNotes(std::string_view notes, std::string_view errorText);
 
 }  // namespace kestrin

@@ -150,7 +150,7 @@ TEST_F(DeletionTest, AMixRemovesExactlyTheDeletableRowsAndNotesEachFailure) {
   EXPECT_TRUE(fs.find(u"C:\\Data\\readonly.txt")->attributes & attr::kReadOnly) << "no attribute is changed";
 }
 
-TEST_F(DeletionTest, FailuresExtendTheNotesAndASecondFailureAppendsAgain) {
+TEST_F(DeletionTest, FailuresExtendTheNotesAndTheSameFailureAgainIsNotedOnce) {
   listedFolder("C:\\Data\\box");
   // A no-break space in the name: the scan's own Notes stand before the error text.
   listedFile("C:\\Data\\nb\xC2\xA0space.txt").attributes |= attr::kReadOnly;
@@ -163,8 +163,8 @@ TEST_F(DeletionTest, FailuresExtendTheNotesAndASecondFailureAppendsAgain) {
   EXPECT_EQ(notes(1), std::string(kBadCharsNote) + "  " + kDenied);
 
   EXPECT_TRUE(deleteRows({0, 1}).empty());
-  EXPECT_EQ(notes(0), std::string(kDenied) + "  " + kDenied);
-  EXPECT_EQ(notes(1), std::string(kBadCharsNote) + "  " + kDenied + "  " + kDenied);
+  EXPECT_EQ(notes(0), kDenied);
+  EXPECT_EQ(notes(1), std::string(kBadCharsNote) + "  " + kDenied);
 }
 
 TEST_F(DeletionTest, NoSelectionChangesNothing) {

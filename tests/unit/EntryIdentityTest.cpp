@@ -274,7 +274,8 @@ TEST(EntryIdentity, ALinkIsRepairedAsItselfOrRefusedButItsTargetIsNeverTouched) 
       EXPECT_EQ(w.fixAll(), Indices{});
       EXPECT_EQ(w.deleteAll(), Indices{});
       const std::string refusal = w.failure(err::kLinkNotReached);
-      EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + refusal + "  " + refusal);
+      // Refused by the fix and by the deletion; the same refusal is noted once.
+      EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + refusal);
       EXPECT_EQ(link.lastWrite, MakeFileTime(2099, 1, 1));
       EXPECT_EQ(w.fs.find(W("C:\\Data\\link\xC2\xA0")), &link);
     } else {
@@ -306,10 +307,10 @@ TEST(EntryIdentity, ANameHoldingASeparatorIsListedAndRefusedByEveryCommand) {
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(w.deleteAll(), Indices{});
   const std::string refusal = w.failure(err::kInvalidName);
-  // The fix's times and its name repair, then the deletion, each refused on its own.
-  EXPECT_EQ(w.cell(0, Column::Notes),
-            std::string(kBadCharsNote) + "  " + kSeveralNamesNote + "  " + refusal + "  " + refusal + "  " + refusal);
-  EXPECT_EQ(w.cell(1, Column::Notes), std::string(kSeveralNamesNote) + "  " + refusal + "  " + refusal);
+  // The fix's times and its name repair, then the deletion, each refused on its own; the same
+  // refusal is noted once on a row.
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + kSeveralNamesNote + "  " + refusal);
+  EXPECT_EQ(w.cell(1, Column::Notes), std::string(kSeveralNamesNote) + "  " + refusal);
   EXPECT_EQ(deep.lastWrite, k1978);
   EXPECT_EQ(w.fs.find(W("C:\\Data\\sub\\deep\xC2\xA0.txt")), &deep);
   EXPECT_EQ(odd.lastWrite, k1978);

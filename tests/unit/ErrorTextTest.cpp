@@ -236,6 +236,12 @@ TEST(ExtendedNotes, AppendsAfterTwoBlanksAndTrimsTheWhole) {
       {" \t old \r\n", "err\x01 ", "old \r\n  err"},  // inside stays, both ends go
       {std::string("\0 x", 3), "", "x"},
       {"  ", " ", ""},
+      // Each text once: an error already among the notes is not added again; one that only
+      // contains or is contained in a part is.
+      {"Bad name.  E (0x0000007B)", "E (0x0000007B)", "Bad name.  E (0x0000007B)"},
+      {"E (0x0000007B)  Bad name.", " E (0x0000007B) ", "E (0x0000007B)  Bad name."},
+      {"Bad name.  XE (0x0000007B)", "E (0x0000007B)", "Bad name.  XE (0x0000007B)  E (0x0000007B)"},
+      {"Bad name.  E (0x0000007B)1", "E (0x0000007B)", "Bad name.  E (0x0000007B)1  E (0x0000007B)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtendedNotes(c.notes, c.error), c.result) << c.notes;
 }

@@ -609,8 +609,9 @@ TEST_F(FolderScanTest, NotesExtensionKeepsOldNotesAndTrims) {
   EXPECT_EQ(cell(0, Column::Notes), "Invalid or invisible characters in name.  Access is denied. (0x00000005)");
   table.extendNotes(1, "Gone. (0x00000002)\r\n", fs);
   EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)");
+  // The same failure again is not noted twice.
   table.extendNotes(1, "Gone. (0x00000002)", fs);
-  EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)  Gone. (0x00000002)");
+  EXPECT_EQ(cell(1, Column::Notes), "Gone. (0x00000002)");
 }
 
 TEST_F(FolderScanTest, RemovingRowsKeepsTheOthersInOrderWithTheirNotes) {
