@@ -178,6 +178,13 @@ std::string DryRunCsv(const kestrin::ResultTable& table, kestrin::FileSystem& fs
   return out;
 }
 
+// An argument as the user typed it, for a message about it.
+std::string ArgumentText(const std::wstring& argument) {
+  kestrin::WideString units;
+  for (const wchar_t c : argument) units += static_cast<char16_t>(c);
+  return kestrinc::UserName(units);
+}
+
 // `kestrinc --undo FILE`.
 int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::ProgressLine& line) {
   const auto messages = kestrinc::MakeSystemMessages();
@@ -217,8 +224,10 @@ static int Run(int argc, wchar_t** argv) {
   std::optional<kestrin::WideString> undoFile;
   std::optional<std::uint32_t> codePage;
   std::vector<std::wstring> folders;
-  const auto usageError = [] {
-    Write(stderr, std::string(kUsage));
+  // One line that says what is wrong with the arguments, and where the options are told: the
+  // whole help only on --help.
+  const auto usageError = [](const std::string& problem) {
+    Write(stderr, "kestrinc: " + problem + "\r\nTry 'kestrinc --help' for the options.\r\n");
     return 2;
   };
   for (int i = 1; i < argc; ++i) {
@@ -227,19 +236,23 @@ static int Run(int argc, wchar_t** argv) {
       Write(stdout, kUsage);
       return 0;
     }
+    if (arg == L"--version") {
+      Write(stdout, "kestrinc " KESTRINC_VERSION "\r\n");
+      return 0;
+    }
     if (arg == L"--fix") {
       fix = true;
     } else if (arg == L"--dry-run") {
       dryRun = true;
     } else if (arg == L"--journal" || arg == L"--undo") {
-      if (i + 1 >= argc) return usageError();
+      if (i + 1 >= argc) return usageError(ArgumentText(arg) + " needs a FILE");
       const std::wstring value = argv[++i];
       (arg == L"--journal" ? journalFile : undoFile) = kestrinc::PathArgument(value);
     } else if (arg == L"--code-page") {
-      if (i + 1 >= argc) return usageError();
+      if (i + 1 >= argc) return usageError("--code-page needs a number");
       const std::wstring value = argv[++i];
       if (value.empty() || value.size() > 5 || value.find_first_not_of(L"0123456789") != std::wstring::npos) {
-        return usageError();
+        return usageError("--code-page needs a number");
       }
       codePage = static_cast<std::uint32_t>(std::stoul(value));
     } else if (arg == L"--no-subfolders") {
@@ -257,8 +270,7 @@ static int Run(int argc, wchar_t** argv) {
       }
       options.readsInFlight = *reads;
     } else if (arg.starts_with(L"--")) {
-      Write(stderr, "kestrinc: unknown option\r\n" + std::string(kUsage));
-      return 2;
+      return usageError("unknown option " + ArgumentText(arg));
     } else {
       folders.push_back(arg);
     }
@@ -272,14 +284,32 @@ static int Run(int argc, wchar_t** argv) {
   }
   kestrin::FileSystem& fs = *system;
   if (undoFile) {
-    if (!folders.empty() || fix || dryRun || journalFile) return usageError();
+    if (!folders.empty()) return usageError("--undo takes no folder: the journal names it");
+    if (fix || dryRun || journalFile) {
+      return usageError(std::string("--undo cannot be used with ") + (fix      ? "--fix"
+                                                                      : dryRun ? "--dry-run"
+                                                                               : "--journal"));
+    }
     return Undo(fs, *undoFile, line);
   }
-  if (folders.size() != 1 || ((dryRun || journalFile) && !fix) || (dryRun && journalFile)) return usageError();
+  if (folders.empty()) return usageError("no folder given");
+  if (folders.size() > 1) return usageError("one folder only; given " + std::to_string(folders.size()));
+  if (dryRun && journalFile)
+    return usageError("--dry-run and --journal cannot be used together: a dry run keeps no journal");
+  if (dryRun && !fix) return usageError("--dry-run goes with --fix");
+  if (journalFile && !fix) return usageError("--journal goes with --fix");
 
   kestrin::ResultTable table;
   UnreadFolderReport report(fs, line);
   const kestrin::WideString folder = kestrinc::PathArgument(folders.front());
+  // A file is no folder to scan: said as such, not as a folder that cannot be read.
+  if (const auto full = fs.fullPath(folder)) {
+    const auto entry = fs.findEntry(*full);
+    if (entry && !(entry->attributes & kestrin::attr::kDirectory)) {
+      Write(stderr, "kestrinc: " + kestrinc::UserPath(*full) + " is a file, not a folder\r\n");
+      return 2;
+    }
+  }
   const auto outcome = kestrin::ScanFolder(fs, folder, options, table, report);
   line.clear();
   if (outcome == kestrin::ScanOutcome::InvalidFolder) {

@@ -42,7 +42,7 @@ for folder in "D:" "relative\\path" "\\\\nas"; do
   status=$(run "$folder");                        check "unusable folder '$folder'" 2 "$status" "$out/want" "$out/stderr"
 done
 # A folder that cannot be listed is as unusable, and the reason is named.
-for missing in "$root\\does-not-exist" "$root\\bad${tab}dir" "$root\\old1975.txt"; do
+for missing in "$root\\does-not-exist" "$root\\bad${tab}dir"; do
   status=$(run "$missing")
   { head -n 1 "$out/stderr" | grep -q "^Could not read .*: .* (0x000000[0-9A-F][0-9A-F])"$'\r'"\$" &&
     tail -n +2 "$out/stderr" | cmp -s - "$out/want" && [ ! -s "$out/stdout" ]; } || status="wrong output: $(cat -A "$out/stderr")"
