@@ -49,6 +49,9 @@ void MainWindow::CommandBusy::finish() {
   SendMessageW(form_.cancelButton.handle(), BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
   RestoreControls(form_.handle(), lockState_);
   form_.scanning_ = false;
+  // The lock gave the buttons back as they were; the list's selection may have changed meanwhile
+  // (a scan empties it) without them hearing of it.
+  form_.showSelectionState();
   waitCursor_.reset();
   if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
 }
@@ -61,6 +64,7 @@ MainWindow::CommandPanelProgress::CommandPanelProgress(MainWindow& form, std::ws
 }
 
 void MainWindow::CommandPanelProgress::entryDone(std::size_t done, std::size_t total) {
+  reached_ = done;
   const DWORD now = GetTickCount();
   // The count is refreshed on its own pace: the fix pumps ahead of its rows too (stillWorking),
   // and the count must move however the pumps fall.

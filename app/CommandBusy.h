@@ -53,6 +53,8 @@ class MainWindow::CommandPanelProgress final : public CommandProgress {
   void stillWorking() override;
   // The window unlocked; the list is the caller's to update.
   void finish() { busy_.finish(); }
+  // How many entries the command has reported done.
+  std::size_t reached() const { return reached_; }
 
  private:
   void showCount(std::size_t done, std::size_t total);
@@ -62,6 +64,7 @@ class MainWindow::CommandPanelProgress final : public CommandProgress {
   std::wstring verb_;
   DWORD lastPump_ = 0;
   DWORD lastLabel_ = 0;
+  std::size_t reached_ = 0;
 };
 
 }  // namespace kestrin

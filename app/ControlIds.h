@@ -17,6 +17,8 @@ inline constexpr int kFixButton = 111;
 inline constexpr int kBusyPanel = 112;
 inline constexpr int kBusyLabel = 113;
 inline constexpr int kCancelButton = 114;
+inline constexpr int kRowCountLabel = 115;
+inline constexpr int kOutcomeLabel = 116;
 
 // Items of the list's popup menu.
 inline constexpr int kFindInExplorerItem = 201;
@@ -24,6 +26,7 @@ inline constexpr int kPropertiesItem = 202;
 inline constexpr int kCopyItem = 203;
 inline constexpr int kSaveReportItem = 204;
 inline constexpr int kUndoLastFixItem = 205;
+inline constexpr int kUndoFromJournalItem = 206;
 
 // The main window's class name.
 inline constexpr wchar_t kMainWindowClass[] = L"KestrinMainWindow";

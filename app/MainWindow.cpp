@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -10,16 +12,14 @@
 #include "app/CommandBusy.h"
 #include "app/ControlIds.h"
 #include "app/ScanEndBox.h"
+#include "app/StatusText.h"
 #include "app/WideText.h"
 #include "bindings/win32/Win32SystemMessages.h"
+#include "lib/CountText.h"
 #include "lib/ErrorText.h"
 #include "lib/ExtendedPath.h"
 #include "lib/OpenableName.h"
-#include "repair/Deletion.h"
-#include "repair/FixCommand.h"
-#include "repair/FixRun.h"
-#include "repair/JournalReader.h"
-#include "repair/JournalWriter.h"
+#include "repair/Commands.h"
 #include "repair/SelectedRows.h"
 #include "repair/Undo.h"
 #include "scan/CopyText.h"
@@ -96,6 +96,7 @@ class MainWindow::ScanProgress final : public ScanObserver {
   }
 
   void rowAdded(std::size_t) override {
+    ++rowsFound_;
     if (labelBehind_) showFolderIfDue();
   }
 
@@ -114,13 +115,17 @@ class MainWindow::ScanProgress final : public ScanObserver {
   // a second.
   void pump() override {
     if (!form_.resultList.pageFull() || rowCountCadence_.due()) rowCountCadence_.show([this] { showRows(); });
-    // The messages paint a label held back since the last frame.
-    if (labelBehind_) setFolderText();
+    // The messages paint a label held back since the last frame, and the counts as they are.
+    if (labelBehind_ || labelCadence_.due()) setFolderText();
     ui::Application::current().processMessagesFor(kPumpSliceMs);
     labelBehind_ = false;
   }
 
-  bool stopRequested() override { return form_.commandStopRequested(); }
+  // The scan asks after each entry it judged: so many entries have been read.
+  bool stopRequested() override {
+    ++entriesRead_;
+    return form_.commandStopRequested();
+  }
 
   void finish() {
     if (!busy_.active()) return;
@@ -145,7 +150,12 @@ class MainWindow::ScanProgress final : public ScanObserver {
     labelBehind_ = false;
   }
 
-  void setFolderText() { form_.busyLabel.setText(folderShown_); }
+  // The folder, then the counts: the label cuts a long path short in its middle, keeping what
+  // follows its last backslash.
+  void setFolderText() {
+    form_.busyLabel.setText(folderShown_ + L"    " + AsciiToWide(CountText(entriesRead_)) + L" entries read, " +
+                            AsciiToWide(CountText(rowsFound_)) + L" rows found");
+  }
 
   // When a piece of progress may be shown again: no sooner than its interval after the last time,
   // nor than ten times what showing it takes, up to four intervals. On a busy machine every call to
@@ -190,24 +200,27 @@ class MainWindow::ScanProgress final : public ScanObserver {
   Cadence rowCountCadence_{kRowCountIntervalMs};
   bool labelBehind_ = false;
   std::vector<UnreadFolder> notRead_;  // folders not read, with the reason
+  std::size_t entriesRead_ = 0;
+  std::size_t rowsFound_ = 0;
 };
 
 MainWindow::MainWindow()
-    : Form({ids::kMainWindowClass, L"Kestrin", {292, 214}, {675, 457}, L"Tahoma", -11}),
-      folderLabel(ids::kFolderLabel, {12, 12, 30, 13}, kAnchorLeftTop, L"Folder", {}),
+    : Form({ids::kMainWindowClass, L"Kestrin", {292, 214}, {675, 477}, L"Tahoma", -11}),
+      folderLabel(ids::kFolderLabel, {12, 12, 30, 13}, kAnchorLeftTop, L"F&older", {}),
       folderBox(ids::kFolderBox, {48, 8, 504, 21}, kAnchorLeft | kAnchorTop | kAnchorRight),
       browseButton(ids::kBrowseButton, {550, 8, 22, 22}, kAnchorTop | kAnchorRight, L"\u00B7\u00B7\u00B7"),
       searchButton(ids::kSearchButton, {579, 8, 81, 37}, kAnchorTop | kAnchorRight, L"Begin &Search"),
-      subfoldersBox(ids::kSubfoldersBox, {48, 32, 109, 17}, kAnchorLeftTop, L"Search Subfolders"),
+      subfoldersBox(ids::kSubfoldersBox, {48, 32, 109, 17}, kAnchorLeftTop, L"Search Su&bfolders"),
       resultList(ids::kResultList, {12, 56, 648, 353}, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
                  ResultColumns()),
       deleteButton(ids::kDeleteButton, {397, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"Delete Selected Files"),
-      unicodeBox(ids::kUnicodeBox, {172, 33, 185, 17}, kAnchorLeftTop, L"Flag Unicode Filenames as Invalid"),
+      unicodeBox(ids::kUnicodeBox, {172, 33, 185, 17}, kAnchorLeftTop, L"Flag &Unicode Filenames as Invalid"),
       fixButton(ids::kFixButton, {533, 419, 125, 29}, kAnchorRight | kAnchorBottom, L"&Fix Selected Files"),
-      lastAccessBox(ids::kLastAccessBox, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last Access Date"),
+      lastAccessBox(ids::kLastAccessBox, {367, 33, 138, 17}, kAnchorLeftTop, L"Check Last &Access Date"),
       busyPanel(ids::kBusyPanel, {32, 196, 537, 41}, kAnchorLeftTop, kBusyPanelColor),
       // Folder names may hold "&": shown as they are.
-      busyLabel(ids::kBusyLabel, {16, 14, 425, 13}, kAnchorLeftTop, L"lbFolder", {.showAccelChar = false}),
+      busyLabel(ids::kBusyLabel, {16, 14, 425, 13}, kAnchorLeftTop, L"lbFolder",
+                {.showAccelChar = false, .pathEllipsis = true}),
       findInExplorerItem(ids::kFindInExplorerItem, L"Find in Explorer"),
       folderDatesWarning(ids::kFolderDatesWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
                          L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
@@ -217,7 +230,13 @@ MainWindow::MainWindow()
       cancelButton(ids::kCancelButton, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),
       copyItem(ids::kCopyItem, L"&Copy\tCtrl+C"),
       saveReportItem(ids::kSaveReportItem, L"&Save Report...\tCtrl+S"),
-      undoLastFixItem(ids::kUndoLastFixItem, L"&Undo Last Fix\tCtrl+Z") {
+      undoLastFixItem(ids::kUndoLastFixItem, L"&Undo Last Fix\tCtrl+Z"),
+      undoFromJournalItem(ids::kUndoFromJournalItem, L"Undo a Fix from a &Journal..."),
+      rowCountLabel(ids::kRowCountLabel, {12, 458, 160, 13}, kAnchorLeft | kAnchorBottom, L"",
+                    {.showAccelChar = false}),
+      // Journal paths end the outcome: a long one loses its middle, not its file name.
+      outcomeLabel(ids::kOutcomeLabel, {180, 458, 480, 13}, kAnchorLeft | kAnchorRight | kAnchorBottom, L"",
+                   {.showAccelChar = false, .pathEllipsis = true}) {
   // Created in tab order: the order of creation is the order of Tab between the controls.
   folderLabel.create(*this);
   folderDatesWarning.create(*this);
@@ -230,6 +249,8 @@ MainWindow::MainWindow()
   resultList.create(*this);
   deleteButton.create(*this);
   fixButton.create(*this);
+  rowCountLabel.create(*this);
+  outcomeLabel.create(*this);
   busyPanel.create(*this);
   busyLabel.create(busyPanel);
   cancelButton.create(busyPanel);
@@ -250,6 +271,7 @@ MainWindow::MainWindow()
   rowMenu.add(saveReportItem);
   rowMenu.addSeparator();
   rowMenu.add(undoLastFixItem);
+  rowMenu.add(undoFromJournalItem);
   resultList.popupMenu = &rowMenu;
   addMenu(rowMenu);
 
@@ -273,19 +295,60 @@ MainWindow::MainWindow()
   copyItem.onClick = whenIdle(&MainWindow::onCopy);
   saveReportItem.onClick = whenIdle(&MainWindow::onSaveReport);
   undoLastFixItem.onClick = whenIdle(&MainWindow::onUndoLastFix);
+  undoFromJournalItem.onClick = whenIdle(&MainWindow::onUndoFromJournal);
   resultList.onColumnClick = [this](int column) { onColumnClick(column); };
   resultList.onCellTip = [this](std::size_t row, int column) { return cellTip(row, column); };
   onDropPath = [this](const std::wstring& path) { onPathDropped(path); };
   acceptDrops();
   keyPreview = true;
   onKeyPress = [this](wchar_t& key) { onKeyTyped(key); };
+  onKeyDown = [this](WPARAM key, bool alt) { return onKeyPressed(key, alt); };
 
   controlsCreated();
+
+  // A fix made before this run can be undone too: the newest journal stands for the last fix.
+  if (const auto folder = journalFolder()) {
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = ToWide(*folder) + L"\\fix-*.txt";
+    if (const HANDLE search = FindFirstFileW(pattern.c_str(), &found); search != INVALID_HANDLE_VALUE) {
+      FILETIME newest{};
+      do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || CompareFileTime(&found.ftLastWriteTime, &newest) < 0)
+          continue;
+        newest = found.ftLastWriteTime;
+        lastFixJournal_ = *folder + u"\\" + FromWide(found.cFileName);
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+  }
+}
+
+std::optional<WideString> MainWindow::journalFolder() {
+  const std::optional<WideString> appData = fs_.localAppDataFolder();
+  if (!appData) return std::nullopt;
+  return *appData + u"\\Kestrin\\Journal";
+}
+
+void MainWindow::showSelectionState() {
+  const std::size_t selected = resultList.selectedCount();
+  EnableGroup(selected > 0, {deleteButton.handle(), fixButton.handle()});
+  const std::wstring text = lastScanFolder_.empty() ? std::wstring() : RowCountText(table_.size(), selected);
+  if (rowCountLabel.text() != text) rowCountLabel.setText(text);
+}
+
+void MainWindow::showOutcome(const std::wstring& text, bool box) {
+  outcomeLabel.setText(text);
+  if (box) ui::ShowInformationMessage(handle(), text + L".");
 }
 
 std::wstring MainWindow::cellText(std::size_t row, int column) {
   if (row >= table_.size() || column < 0 || column >= kColumnCount) return {};
-  return ToWide(fs_.fromAnsi(table_.text(order_.tableRow(row), static_cast<Column>(column), fs_)));
+  // Between a command's removal of rows from the table and the order's hearing of it, a sorted
+  // order may still name rows past the table's end: such a cell shows nothing until the list is
+  // told its new rows.
+  const std::size_t tableRow = order_.tableRow(row);
+  if (tableRow >= table_.size()) return {};
+  return ToWide(fs_.fromAnsi(table_.text(tableRow, static_cast<Column>(column), fs_)));
 }
 
 std::vector<std::size_t> MainWindow::selectedTableRows(const std::function<void()>& between) const {
@@ -314,6 +377,7 @@ void MainWindow::onCancel() {
 }
 
 void MainWindow::onSearch() {
+  outcomeLabel.setText(L"");
   scan(FromWide(folderBox.text()),
        ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked(), kReadsForTheVolume});
 }
@@ -330,6 +394,11 @@ void MainWindow::scan(const WideString& folder, const ScanOptions& options) {
   lastScanFolder_ = folder;
   lastScanOptions_ = options;
   progress.finish();
+  // What the scan listed shows whole, as far as the first rows tell.
+  constexpr std::size_t kFitSampleRows = 500;
+  constexpr int kWidestColumn = 320;
+  resultList.fitColumns(kFitSampleRows, kWidestColumn);
+  showSelectionState();
   // The user closed the window: the program ends, and says nothing more.
   if (ui::Application::current().terminated()) return;
   if (outcome == ScanOutcome::Stopped) {
@@ -354,6 +423,19 @@ void MainWindow::onDelete() {
   deleteSelectedFiles();
 }
 
+namespace {
+
+// The commands' UTF-8 texts (names among them) as the message box takes them.
+std::wstring FromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+}  // namespace
+
 void MainWindow::deleteSelectedFiles() {
   // Nothing to walk: the list and its buttons stay exactly as they are.
   const std::size_t count = resultList.selectedCount();
@@ -363,10 +445,15 @@ void MainWindow::deleteSelectedFiles() {
   // Read once, with the window locked: the lock holds the list while the reading and the walk let
   // the window handle its messages, so nothing can change the selection meanwhile.
   const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
-  const std::vector<std::size_t> deleted = DeleteSelectedEntries(table_, selected, fs_, messages, progress);
+  const RowsReport report = RunDeleteCommand(fs_, messages, table_, selected, progress);
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
-  showRowsAfterCommand(selected, deleted);
+  showRowsAfterCommand(selected, report.done);
+  if (ui::Application::current().terminated()) return;
+  const bool stopped = report.ending == CommandEnding::Stopped;
+  const std::size_t reached = stopped ? progress.reached() : report.asked;
+  showOutcome(RowsOutcomeText(L"Deleted", L"could not be deleted", report.done.size(), reached, report.asked, stopped),
+              stopped || report.done.size() < reached);
 }
 
 void MainWindow::onFix() {
@@ -377,47 +464,35 @@ void MainWindow::onFix() {
     return;
   }
   Win32SystemMessages messages;
-  // Nothing is changed without a record: with no place for the journal, nothing is fixed.
-  const SystemTime started = fs_.localTime();
-  std::uint32_t error = 0;
-  const std::optional<WideString> journalPath = DefaultJournalPath(fs_, started, error);
-  if (!journalPath) {
-    ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
-                                       ToWide(fs_.fromAnsi(FailureText(error, messages))));
-    return;
-  }
-  JournalWriter journal(fs_, *journalPath, scanRoot(), started, true);
   const FixOptions options{unicodeBox.checked(), lastAccessBox.checked()};
   CommandPanelProgress progress(*this, L"Fixing", resultList.selectedCount());
   // Read with the window locked, as the delete reads it.
   const std::vector<std::size_t> selected = selectedTableRows([&] { progress.stillWorking(); });
-  const FixRun run = RunFix(fs_, messages, journal, table_, selected, options, progress);
-  if (const auto made = journal.madePath()) {
-    lastFixJournal_ = *made;
-    lastFixChanges_ = journal.changes();
-  }
+  const FixReport report = RunFixCommand(fs_, messages, table_, selected, options, JournalPlace{}, progress);
+  if (report.journal) lastFixJournal_ = *report.journal;
   // Unlocked first: the list's new selection then sets the buttons.
   progress.finish();
-  showRowsAfterCommand(selected, run.fixed);
-  if (!run.volumeAnswered) {
+  showRowsAfterCommand(selected, report.done);
+  if (ui::Application::current().terminated()) return;
+  if (report.ending == CommandEnding::FolderGone) {
+    outcomeLabel.setText(L"Nothing was fixed");
     ui::ShowErrorMessage(handle(), AsciiToWide(kInvalidFolderMessage));
-  } else if (run.journalNotMade) {
-    // The journal's file is made with the first change: when it cannot be, nothing was changed.
-    ui::ShowErrorMessage(handle(), L"No journal of the fix can be kept, so nothing was fixed: " +
-                                       ToWide(fs_.fromAnsi(FailureText(*run.journalNotMade, messages))));
+  } else if (report.ending == CommandEnding::NoJournal) {
+    outcomeLabel.setText(L"Nothing was fixed");
+    ui::ShowErrorMessage(handle(),
+                         L"No journal of the fix can be kept, so nothing was fixed: " + FromUtf8(report.problem));
+  } else {
+    const bool stopped = report.ending == CommandEnding::Stopped;
+    const std::size_t reached = stopped ? progress.reached() : report.asked;
+    std::wstring text =
+        RowsOutcomeText(L"Fixed", L"could not be fixed", report.done.size(), reached, report.asked, stopped);
+    // Where the way back is kept.
+    if (report.journal) text += L". Journal: " + ToWide(PlainPath(*report.journal));
+    showOutcome(text, stopped || report.done.size() < reached);
   }
 }
 
 namespace {
-
-// The undo's UTF-8 texts (names among them) as the message box takes them.
-std::wstring FromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return wide;
-}
 
 // What an undo could not take back, for its message box: the first of them, one a line, and how
 // many more there are (the box must fit on the screen; the journal keeps everything).
@@ -439,32 +514,67 @@ std::wstring UndoFailuresText(const UndoOutcome& outcome, const std::function<st
 }  // namespace
 
 void MainWindow::onUndoLastFix() {
-  if (!lastFixJournal_) return;
-  const std::wstring question = L"Undo the last fix of " + std::to_wstring(lastFixChanges_) + L" changes?";
-  if (!ui::ConfirmMessage(handle(), question)) return;
+  if (lastFixJournal_) undoJournal(*lastFixJournal_, true);
+}
+
+void MainWindow::onUndoFromJournal() {
+  const std::optional<WideString> folder = journalFolder();
+  const std::optional<std::wstring> chosen = ui::AskOpenName(
+      handle(), L"Undo a Fix from a Journal", L"Journals (*.txt)", L"*.txt", folder ? ToWide(*folder) : L"");
+  if (chosen) undoJournal(FromWide(*chosen), false);
+}
+
+namespace {
+
+// Whether the list shows entries of `folder` (a full path ending in a backslash): the list's root
+// lies in it, or it in the list's root. Paths compare without their extended-length prefix and
+// without regard to case, as the system compares them.
+bool ListShowsFolder(const WideString& listRoot, const WideString& folder) {
+  if (listRoot.empty()) return false;
+  const std::wstring a = ToWide(PlainPath(listRoot));
+  const std::wstring b = ToWide(PlainPath(folder));
+  const std::size_t common = std::min(a.size(), b.size());
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(common), b.c_str(), static_cast<int>(common), TRUE) ==
+         CSTR_EQUAL;
+}
+
+}  // namespace
+
+void MainWindow::undoJournal(const WideString& path, bool lastFix) {
   Win32SystemMessages messages;
   const auto errorText = [&](std::uint32_t code) { return ToWide(fs_.fromAnsi(FailureText(code, messages))); };
-  std::string bytes;
-  if (const CallResult read = fs_.readFile(*lastFixJournal_, kJournalSizeLimit, bytes); !read) {
-    ui::ShowErrorMessage(handle(), L"The fix was not undone: " + errorText(read.error()));
+  const JournalToUndo journal = ReadJournalToUndo(fs_, path);
+  if (const UndoRefusal* refusal = journal.refusal()) {
+    ui::ShowErrorMessage(
+        handle(), refusal->error ? L"The fix was not undone: " + errorText(*refusal->error)
+                                 : L"The fix was not undone: line " + std::to_wstring(refusal->problem.line) + L" of " +
+                                       ToWide(journal.path) + L": " + FromUtf8(refusal->problem.reason));
     return;
   }
-  const auto journal = ReadJournal(bytes);
-  if (const auto* problem = std::get_if<JournalProblem>(&journal)) {
-    ui::ShowErrorMessage(handle(), L"The fix was not undone: line " + std::to_wstring(problem->line) + L" of " +
-                                       ToWide(*lastFixJournal_) + L": " + AsciiToWide(problem->reason));
-    return;
-  }
-  const std::size_t records = std::get<Journal>(journal).changes.size();
-  CommandPanelProgress progress(*this, L"Undoing", records);
-  const UndoOutcome outcome = UndoJournal(fs_, std::get<Journal>(journal), progress);
+  const WideString& root = std::get<Journal>(journal.read).root;
+  // The question names the folder and the journal, and counts what the progress and the report
+  // count.
+  const std::size_t changes = journal.changes();
+  const std::wstring question = std::wstring(lastFix ? L"Undo the last fix" : L"Undo the fix") + L" of " +
+                                AsciiToWide(CountText(changes)) + L" changes in " + ToWide(PlainPath(root)) +
+                                L"?\n\nJournal: " + ToWide(PlainPath(journal.path));
+  if (!ui::ConfirmMessage(handle(), question)) return;
+  CommandPanelProgress progress(*this, L"Undoing", changes);
+  const UndoOutcome outcome = RunUndoCommand(fs_, journal, progress);
   progress.finish();
   // The user closed the window: the program ends, and says nothing more.
   if (ui::Application::current().terminated()) return;
   // A stopped undo can be taken up again: an undo of the same journal takes back the rest.
-  if (!outcome.stopped) lastFixJournal_.reset();
-  if (!outcome.failures.empty()) ui::ShowErrorMessage(handle(), UndoFailuresText(outcome, errorText));
-  scan(lastScanFolder_, lastScanOptions_);
+  if (!outcome.stopped && lastFixJournal_ == journal.path) lastFixJournal_.reset();
+  const std::wstring text = UndoOutcomeText(outcome.undone, outcome.total, outcome.failures.size(), outcome.stopped);
+  if (!outcome.failures.empty()) {
+    ui::ShowErrorMessage(handle(), UndoFailuresText(outcome, errorText));
+  } else if (outcome.stopped) {
+    ui::ShowInformationMessage(handle(), text + L".");
+  }
+  // The list shows the entries as they are now, where it shows any the undo may have changed.
+  if (ListShowsFolder(scanRoot(), root)) scan(lastScanFolder_, lastScanOptions_);
+  outcomeLabel.setText(text);
 }
 
 void MainWindow::onKeyTyped(wchar_t& key) {
@@ -496,6 +606,36 @@ void MainWindow::onKeyTyped(wchar_t& key) {
   }
 }
 
+bool MainWindow::onKeyPressed(WPARAM key, bool alt) {
+  // While a command runs only Cancel and Esc answer.
+  if (scanning_) return false;
+  // The folder label's access key: a label takes no focus, so the box beside it does.
+  if (alt && key == 'O') {
+    SetFocus(folderBox.handle());
+    SendMessageW(folderBox.handle(), EM_SETSEL, 0, -1);
+    return true;
+  }
+  if (alt) return false;
+  // Enter in the folder box searches the folder typed, as Begin Search does.
+  if (key == VK_RETURN && GetFocus() == folderBox.handle()) {
+    onSearch();
+    return true;
+  }
+  // F5 searches again, anywhere in the window.
+  if (key == VK_F5) {
+    onSearch();
+    return true;
+  }
+  // Del in the list deletes the selected rows, with the button's question; in the folder box it
+  // deletes characters.
+  if (key == VK_DELETE && GetFocus() == resultList.handle() && GetKeyState(VK_SHIFT) >= 0 &&
+      GetKeyState(VK_CONTROL) >= 0) {
+    if (resultList.selectedCount() > 0) onDelete();
+    return true;
+  }
+  return false;
+}
+
 std::optional<WideString> MainWindow::shellPath(std::size_t row) {
   const ResultRow& listed = table_.row(row);
   std::optional<WideString> path = PlainPathReaching(table_.exactFolder(row), listed.name(), listed.shortName());
@@ -523,12 +663,13 @@ void MainWindow::onRowMenuPopup() {
   copyItem.setEnabled(rowSelected);
   saveReportItem.setEnabled(!scanning_ && !table_.empty());
   undoLastFixItem.setEnabled(!scanning_ && lastFixJournal_.has_value());
+  undoFromJournalItem.setEnabled(!scanning_);
 }
 
 void MainWindow::onSelectionChanged() {
   // The scan empties the list while the buttons are locked; their state comes back with the lock.
   if (scanning_) return;
-  EnableGroup(resultList.selectedCount() > 0, {deleteButton.handle(), fixButton.handle()});
+  showSelectionState();
 }
 
 void MainWindow::onProperties() {
@@ -553,9 +694,18 @@ void MainWindow::onCopy() {
 
 void MainWindow::onSaveReport() {
   if (scanning_ || table_.empty()) return;
+  // Where the last report went in this run, else the user's documents: never the program's own
+  // folder, which Explorer may have started it in and the user may not write to.
+  std::wstring folder = lastReportFolder_;
+  if (folder.empty()) {
+    wchar_t documents[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
+      folder = documents;
+  }
   const std::optional<ui::SaveChoice> choice =
-      ui::AskSaveName(handle(), L"Kestrin report.csv", L"CSV files (*.csv)", L"*.csv", L"csv");
+      ui::AskSaveName(handle(), L"Kestrin report.csv", L"CSV files (*.csv)", L"*.csv", L"csv", folder);
   if (!choice) return;
+  lastReportFolder_ = ui::FolderPart(choice->path);
   // Every row, in the scan's order: what the console prints for the same folder and options.
   const std::string bytes = kUtf8ByteOrderMark + ReportCsv(table_, fs_);
   if (const DWORD error = ui::WriteFileWhole(choice->path, bytes, choice->replace)) {
@@ -582,6 +732,14 @@ std::wstring MainWindow::cellTip(std::size_t row, int column) {
   const auto shown = static_cast<Column>(column);
   if (shown == Column::Filename || shown == Column::Subfolder) return ToWide(table_.exactPath(tableRow));
   std::wstring text = cellText(row, column);
+  // What stands behind "Invalid": the stamp as it is stored, and the rule it breaks.
+  if (text == L"Invalid" && (shown == Column::Modified || shown == Column::Created || shown == Column::LastAccess)) {
+    const ResultRow& listed = table_.row(tableRow);
+    const FileTime stamp = shown == Column::Modified  ? listed.lastWrite()
+                           : shown == Column::Created ? listed.creation()
+                                                      : listed.lastAccess();
+    return InvalidStampText(fs_, stamp, fs_.localTime().year);
+  }
   return resultList.cutShort(column, text) ? text : std::wstring();
 }
 

@@ -47,12 +47,18 @@ class MainWindow : public ui::Form {
   ui::MenuItem copyItem;
   ui::MenuItem saveReportItem;
   ui::MenuItem undoLastFixItem;
+  ui::MenuItem undoFromJournalItem;
+  // The status line under the list: the rows listed and selected, and what the last command did.
+  ui::Label rowCountLabel;
+  ui::Label outcomeLabel;
 
   void onSearch();
   void onBrowse();
   void onDelete();
   void onFix();
   void onKeyTyped(wchar_t& key);
+  // Enter in the folder box, F5, Del in the list, Alt+O; true when the key was taken.
+  bool onKeyPressed(WPARAM key, bool alt);
   void onFindInExplorer();
   void onRowMenuPopup();
   void onSelectionChanged();
@@ -64,6 +70,9 @@ class MainWindow : public ui::Form {
   // from its journal, once the user confirmed it, then the scanned folder scanned again with the
   // same options, so that the list shows the entries as they are.
   void onUndoLastFix();
+  // "Undo a Fix from a Journal...": a journal chosen in the open dialog, which starts in the
+  // journals' folder, undone as the last fix is.
+  void onUndoFromJournal();
   void onColumnClick(int column);
   std::wstring cellTip(std::size_t row, int column);
   void onPathDropped(const std::wstring& path);
@@ -111,15 +120,27 @@ class MainWindow : public ui::Form {
 
   // Scans `folder` with `options` as "Begin Search" does.
   void scan(const WideString& folder, const ScanOptions& options);
+  // Reads the journal at `path`, asks the user with its folder, its path and its count of
+  // changes, and undoes it; then scans the listed folder again when the list shows entries of the
+  // journal's folder. `lastFix` words the question for "Undo Last Fix".
+  void undoJournal(const WideString& path, bool lastFix);
+  // Fix and Delete enabled only with rows selected, and the status line's count of rows.
+  void showSelectionState();
+  // What the last command did, on the status line; with `box`, in a box as well (a command that
+  // was stopped or failed in part must not pass for a whole one).
+  void showOutcome(const std::wstring& text, bool box);
+  // The folder of the journals, whether or not it exists.
+  std::optional<WideString> journalFolder();
 
   Win32FileSystem fs_;
   // The last scan's folder as typed and its options, which the scan after an undo takes again.
   WideString lastScanFolder_;
   ScanOptions lastScanOptions_;
-  // The journal of the last fix made in this window that changed something, and how many changes
-  // it announced; nothing once it has been undone.
+  // The journal of the last fix that changed something: made in this window, or at the start the
+  // newest journal in the journals' folder; nothing once it has been undone here.
   std::optional<WideString> lastFixJournal_;
-  std::size_t lastFixChanges_ = 0;
+  // The folder where the last report went in this run; none before the first.
+  std::wstring lastReportFolder_;
   ResultTable table_;  // the list's rows: the list view only shows them
   RowOrder order_;     // list row -> table row: the scan's order, or a column's
   // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and

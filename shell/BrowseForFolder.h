@@ -7,8 +7,8 @@
 
 namespace kestrin {
 
-// The shell's folder picker: true and the chosen folder in `folder`, or false with `folder` as it
-// was (cancelled, or an item that is no file-system folder).
+// The shell's folder picker, starting at `folder` when it names one: true and the chosen folder in
+// `folder`, or false with `folder` as it was (cancelled, or an item that is no file-system folder).
 bool BrowseForFolder(HWND owner, std::wstring& folder, const std::wstring& title);
 
 }  // namespace kestrin

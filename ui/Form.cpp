@@ -82,6 +82,10 @@ bool Form::previewMessage(MSG& message) {
     onKeyPress(key);
     if (key == 0) return true;
   }
+  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && onKeyDown) {
+    constexpr LPARAM kAltHeld = LPARAM{1} << 29;
+    if (onKeyDown(message.wParam, message.message == WM_SYSKEYDOWN && (message.lParam & kAltHeld))) return true;
+  }
   if (message.message == WM_CHAR && keyPreview && onKeyPress) {
     auto key = static_cast<wchar_t>(message.wParam);
     onKeyPress(key);

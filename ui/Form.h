@@ -44,6 +44,10 @@ class Form : public Container, private MessageTarget {
   // swallow it.
   bool keyPreview = false;
   std::function<void(wchar_t& key)> onKeyPress;
+  // A key pressed in the form or any of its controls (the virtual key, and whether Alt is held),
+  // before the control or the dialog keys see it; true when the handler took it, and then nothing
+  // else sees it.
+  std::function<bool(WPARAM key, bool alt)> onKeyDown;
   // Called by the application's message loop for each message it takes; true when the message
   // was consumed.
   bool previewMessage(MSG& message);

@@ -65,7 +65,9 @@ void InvalidateFrame(HWND window) {
 void ReportListView::create(Container& parent) {
   createWindow(parent, WC_LISTVIEWW, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                WS_EX_CLIENTEDGE, L"");
-  const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
+  // The columns can be dragged to another order: the rows' texts are asked for by column, wherever
+  // the column shows.
+  const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP;
   SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     LVCOLUMNW column{};
@@ -94,6 +96,32 @@ void ReportListView::showSortArrow(int column, bool descending) {
     if (item.fmt != before)
       SendMessageW(headerWindow, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
+}
+
+void ReportListView::fitColumns(std::size_t sampleRows, int widest) {
+  const UINT dpi = WindowDpi(handle());
+  // The cell's margins, as cutShort counts them; a title needs room for the sort arrow as well.
+  const int margin = Scale(12, dpi);
+  const int arrow = Scale(16, dpi);
+  const HDC dc = GetDC(handle());
+  if (!dc) return;
+  const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+  const auto widthOf = [&](const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const std::size_t rows = std::min(sampleRows, rowCount());
+  for (std::size_t column = 0; column < columns_.size(); ++column) {
+    int width = widthOf(columns_[column].title) + margin + arrow;
+    for (std::size_t row = 0; row < rows && onGetText; ++row) {
+      width = std::max(width, widthOf(onGetText(row, static_cast<int>(column))) + margin);
+    }
+    width = std::min(width, Scale(widest, dpi));
+    SendMessageW(handle(), LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0));
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(handle(), dc);
 }
 
 bool ReportListView::cutShort(int column, const std::wstring& text) const {

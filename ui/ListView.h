@@ -43,6 +43,10 @@ class ReportListView : public Control {
 
   // The header's sort arrow on `column`, up for ascending, and on no other column; -1 for none.
   void showSortArrow(int column, bool descending);
+  // Sets each column's width to what its title and its texts in the first `sampleRows` rows need,
+  // a column of long texts (paths, notes) no wider than `widest` design pixels: what a scan listed
+  // shows whole, and the columns after a long one stay within reach.
+  void fitColumns(std::size_t sampleRows, int widest);
   // Whether `text` is wider than the list shows it in `column`, which then cuts it short with "...".
   bool cutShort(int column, const std::wstring& text) const;
 

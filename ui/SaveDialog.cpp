@@ -44,15 +44,26 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
   return FlushFileBuffers(file) ? 0 : GetLastError();
 }
 
-}  // namespace
-
-std::optional<SaveChoice> AskSaveName(HWND owner, std::wstring_view suggestedName, std::wstring_view filterName,
-                                      std::wstring_view pattern, std::wstring_view extension) {
-  std::vector<wchar_t> name(32768, L'\0');
-  suggestedName.copy(name.data(), std::min(suggestedName.size(), name.size() - 1));
+std::wstring Filter(std::wstring_view filterName, std::wstring_view pattern) {
   std::wstring filter;
   filter.append(filterName).append(1, L'\0').append(pattern).append(1, L'\0');
   filter.append(L"All files").append(1, L'\0').append(L"*.*").append(1, L'\0');
+  return filter;
+}
+
+}  // namespace
+
+std::wstring FolderPart(const std::wstring& path) {
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::optional<SaveChoice> AskSaveName(HWND owner, std::wstring_view suggestedName, std::wstring_view filterName,
+                                      std::wstring_view pattern, std::wstring_view extension,
+                                      const std::wstring& folder) {
+  std::vector<wchar_t> name(32768, L'\0');
+  suggestedName.copy(name.data(), std::min(suggestedName.size(), name.size() - 1));
+  const std::wstring filter = Filter(filterName, pattern);
   const std::wstring defaultExtension(extension);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -62,12 +73,31 @@ std::optional<SaveChoice> AskSaveName(HWND owner, std::wstring_view suggestedNam
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = defaultExtension.c_str();
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   SaveChoice choice{name.data(), false};
   // The dialog asked before an existing file could be chosen.
   choice.replace = GetFileAttributesW(choice.path.c_str()) != INVALID_FILE_ATTRIBUTES;
   return choice;
+}
+
+std::optional<std::wstring> AskOpenName(HWND owner, const std::wstring& title, std::wstring_view filterName,
+                                        std::wstring_view pattern, const std::wstring& folder) {
+  std::vector<wchar_t> name(32768, L'\0');
+  const std::wstring filter = Filter(filterName, pattern);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrTitle = title.c_str();
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  return std::wstring(name.data());
 }
 
 DWORD WriteFileWhole(const std::wstring& path, std::string_view bytes, bool replace) {

@@ -5,6 +5,8 @@ namespace kestrin::ui {
 void Label::create(Container& parent) {
   DWORD style = WS_VISIBLE | (style_.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
   if (!style_.showAccelChar) style |= SS_NOPREFIX;
+  if (style_.pathEllipsis) style |= SS_PATHELLIPSIS;
+  if (style_.endEllipsis) style |= SS_ENDELLIPSIS;
   createWindow(parent, L"STATIC", style, 0, caption_);
 }
 

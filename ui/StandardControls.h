@@ -14,6 +14,10 @@ class Label : public Control {
     bool wordWrap = false;
     bool showAccelChar = true;         // "&" marks an accelerator instead of showing itself
     COLORREF textColor = CLR_INVALID;  // CLR_INVALID: the window text colour
+    // A line too long for the label: "..." in place of the middle of a path, keeping its last
+    // name whole, or of the end of other text.
+    bool pathEllipsis = false;
+    bool endEllipsis = false;
   };
   Label(int id, Bounds design, Anchors anchors, std::wstring caption, Style style)
       : Control(id, design, anchors), caption_(std::move(caption)), style_(style) {}

@@ -10,6 +10,7 @@
 #include "Design.h"
 #include "Kestrin.h"
 #include "driver/Input.h"
+#include "driver/MessageDialog.h"
 #include "driver/PendingClick.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
@@ -129,20 +130,23 @@ TEST_F(Delete, EscapeOrClosingTheBoxChangesNothing) {
   ExpectEveryEntryOnDisk();
 }
 
-TEST_F(Delete, WithNoRowSelectedTheBoxAsksAboutZeroFilesAndYesChangesNothing) {
+TEST_F(Delete, WithNoRowSelectedNeitherTheButtonNorDelAsksAnything) {
   ScanFolder();
   Select({entries[0]});
-  // The scan gives the buttons back the state they had when it began, with no row selected now.
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(app.control(ids::kDeleteButton)) != FALSE; }));
+  // A new search empties the selection, and the buttons follow it.
   ScanFolder();
   ASSERT_EQ(app.list().SelectedCount(), 0);
-  ASSERT_TRUE(IsWindowEnabled(app.control(ids::kDeleteButton)));
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kDeleteButton)));
+  EXPECT_FALSE(IsWindowEnabled(app.control(ids::kFixButton)));
   const WindowLook before = app.Look();
 
-  const auto box = app.Click(ids::kDeleteButton, L"Yes");
-
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->message, L"Are you sure you wish to delete the 0 selected files?");
-  EXPECT_EQ(app.Look(), before) << "after Yes:\n" << Describe(app.Look());
+  ClickToFocus(app.control(ids::kResultList));
+  for (const int row : app.list().SelectedRows()) app.list().Select(row, false);
+  ASSERT_EQ(app.list().SelectedCount(), 0);
+  PressKey(app.control(ids::kResultList), VK_DELETE);
+  EXPECT_FALSE(WaitForDialog(app.processId(), Millis{1500})) << "Del asked about nothing";
+  EXPECT_EQ(app.Look().rows, before.rows);
   ExpectEveryEntryOnDisk();
 }
 
@@ -166,6 +170,10 @@ TEST_F(Delete, YesDeletesExactlyTheSelectedEntriesAndNotesTheRefusals) {
   const auto answered = app.Click(ids::kDeleteButton, L"Yes");
 
   ASSERT_TRUE(answered);
+  // A delete that failed in part says so in a box, as the status line does.
+  ASSERT_EQ(app.ShownBoxes().size(), 2u);
+  EXPECT_EQ(app.ShownBoxes()[1].message, L"Deleted 4 of 6; 2 could not be deleted (see Notes).");
+  EXPECT_EQ(app.OutcomeText(), L"Deleted 4 of 6; 2 could not be deleted (see Notes)");
   for (const auto& entry : deletable) EXPECT_FALSE(Exists(entry)) << Narrow(entry) << " is still there";
   for (const auto& entry : {entries[3], entries[5], box, locked}) EXPECT_TRUE(Exists(entry)) << Narrow(entry);
   EXPECT_TRUE(GetFileAttributesW(kestrin::testing::Extended(locked).c_str()) & FILE_ATTRIBUTE_READONLY);

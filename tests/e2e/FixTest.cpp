@@ -1,6 +1,9 @@
 // "Fix Selected Files" as a person uses it: select rows, click the button, and find the rows gone
 // and the files changed on disk; rows whose repair failed stay with their Notes and selection.
 // Each test makes its files fresh, since the command changes them.
+#include <windows.h>
+// After windows.h, which they need.
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "driver/MessageDialog.h"
 #include "driver/OtherWindow.h"
 #include "driver/PendingClick.h"
+#include "driver/PopupMenu.h"
 #include "driver/SlowMotion.h"
 #include "driver/Text.h"
 #include "driver/Windows.h"
@@ -100,8 +104,14 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
     if (name == L"held1975.txt" || name == L"unselected2099.txt") staying.push_back(name);
   }
 
+  // A fix that failed in part says so in a box, as the status line does, with its journal.
   const auto box = app.Click(ids::kFixButton);
-  EXPECT_FALSE(box) << "the command shows no message: " << Narrow(box ? box->message : L"");
+  ASSERT_TRUE(box) << "nothing said that a row could not be fixed";
+  EXPECT_TRUE(box->message.starts_with(L"Fixed 3 of 4; 1 could not be fixed (see Notes). Journal: ") &&
+              box->message.ends_with(L".txt."))
+      << Narrow(box->message);
+  EXPECT_EQ(app.OutcomeText() + L".", box->message);
+  EXPECT_EQ(app.RowCountText(), L"2 rows listed, 1 selected");
 
   const auto list = app.list();
   EXPECT_EQ(Filenames(), staying);
@@ -131,6 +141,8 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   // are disabled.
   viewer.Release();
   EXPECT_FALSE(app.Click(ids::kFixButton));
+  EXPECT_TRUE(app.OutcomeText().starts_with(L"Fixed 1 of 1. Journal: ")) << Narrow(app.OutcomeText());
+  EXPECT_EQ(app.RowCountText(), L"1 row listed");
   EXPECT_EQ(Filenames(), std::vector<std::wstring>{L"unselected2099.txt"});
   EXPECT_EQ(app.list().SelectedCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
@@ -185,7 +197,11 @@ TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
   ASSERT_TRUE(folder.Exists(L"nbspace.txt"));
   ASSERT_TRUE(IsPlausible(folder.TimesOf(L"a1975.txt")->lastWrite));
 
-  ASSERT_EQ(UndoWithCtrlZ(), L"Undo the last fix of 2 changes?");
+  // The question names the folder and the journal the status line named.
+  const std::wstring fixed = app.OutcomeText();
+  ASSERT_TRUE(fixed.starts_with(L"Fixed 2 of 2. Journal: ")) << Narrow(fixed);
+  const std::wstring journal = fixed.substr(fixed.find(L": ") + 2);
+  ASSERT_EQ(UndoWithCtrlZ(), L"Undo the last fix of 2 changes in " + folder.path() + L"\\?\n\nJournal: " + journal);
 
   EXPECT_TRUE(WaitFor([&] { return app.list().Rows() == rowsBefore; })) << "the list after the undo:\n"
                                                                         << Describe(app.list().Rows());
@@ -195,10 +211,61 @@ TEST_F(Fix, CtrlZTakesBackTheLastFixAndTheListShowsTheScanAgain) {
   EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
   EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastAccess.wYear, k1975.year);
   EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "nothing failed, so no box";
+  EXPECT_EQ(app.OutcomeText(), L"Undid 2 of 2 changes");
 
   // Taken back, the fix cannot be undone twice: Ctrl+Z asks nothing.
   PressChord(app.control(ids::kResultList), {VK_CONTROL, 'Z'});
   EXPECT_FALSE(WaitForDialog(app.processId(), Millis{1500})) << "a second question";
+}
+
+// "Undo a Fix from a Journal...": the open dialog starts in the journals' folder, where the name
+// alone of the fix's journal finds it; the same question as Ctrl+Z's, then the files as before.
+TEST_F(Fix, AJournalChosenInTheDialogIsUndone) {
+  FixFolder folder(L"UndoneFromJournal");
+  folder.File(L"a1975.txt", k1975, k1975);
+  folder.File(L"nb\u00A0space.txt", kFine, kFine);
+  ASSERT_FALSE(app.Scan(folder.path()));
+  ASSERT_NO_FATAL_FAILURE(FixEveryRow());
+  const std::wstring fixed = app.OutcomeText();
+  ASSERT_TRUE(fixed.starts_with(L"Fixed 2 of 2. Journal: ")) << Narrow(fixed);
+  const std::wstring journal = fixed.substr(fixed.find(L": ") + 2);
+  // Another folder listed meanwhile: the undo acts on the journal's folder all the same.
+  FixFolder other(L"UndoneFromJournalOther");
+  other.File(L"b2099.txt", k2099, kFine);
+  ASSERT_FALSE(app.Scan(other.path()));
+  const auto otherRows = app.list().Rows();
+
+  const RECT row = app.list().RowRect(0);
+  ClickAt(app.control(ids::kResultList), POINT{row.left + 20, row.bottom + 30}, VK_RBUTTON);
+  ASSERT_TRUE(WaitForPopup(app.processId(), app.probe()));
+  ASSERT_TRUE(ChoosePopupItemByKey(app.processId(), L'j'));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto shown = DialogsOf(app.processId());
+    dialog = shown.empty() ? nullptr : shown.front();
+    return dialog != nullptr;
+  })) << "no open dialog";
+  // The file name box of the dialog (an edit box, or the edit box of a combo box): the name
+  // alone, as in the journals' folder.
+  HWND nameBox = GetDlgItem(dialog, edt1);
+  if (nameBox == nullptr) {
+    for (HWND child : DescendantsOf(GetDlgItem(dialog, cmb13))) {
+      if (ClassOf(child) == L"Edit") nameBox = child;
+    }
+  }
+  ASSERT_NE(nameBox, nullptr);
+  SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(journal.substr(journal.rfind(L'\\') + 1).c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << "the dialog stayed open";
+  const auto question = WaitForDialog(app.processId());
+  ASSERT_TRUE(question) << "no question";
+  EXPECT_EQ(question->Message(), L"Undo the fix of 2 changes in " + folder.path() + L"\\?\n\nJournal: " + journal);
+  question->Press(L"Yes");
+
+  EXPECT_TRUE(WaitFor([&] { return app.OutcomeText() == L"Undid 2 of 2 changes"; })) << Narrow(app.OutcomeText());
+  EXPECT_TRUE(folder.Exists(L"nb\u00A0space.txt"));
+  EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
+  EXPECT_EQ(app.list().Rows(), otherRows) << "the list of the other folder is not scanned again";
 }
 
 // A search refused between the fix and its undo (a folder that is not there) changes nothing: the

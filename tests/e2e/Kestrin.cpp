@@ -54,6 +54,15 @@ double ScaleTolerance() { return ScreenDpi() == kDesignedDpi ? 0.0 : 1.0; }
 Kestrin::Kestrin()
     : program_(ProgramPath(), ids::kMainWindowClass), probe_(program_.process(), WinePath(KESTRIN_E2E_PROBE)) {}
 
+std::wstring Kestrin::RowCountText() const { return CaptionOf(control(ids::kRowCountLabel)); }
+std::wstring Kestrin::OutcomeText() const { return CaptionOf(control(ids::kOutcomeLabel)); }
+
+std::wstring Grouped(std::size_t count) {
+  std::wstring digits = std::to_wstring(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, L',');
+  return digits;
+}
+
 RemoteListView Kestrin::list() const { return RemoteListView(control(ids::kResultList), program_.process()); }
 
 std::wstring Kestrin::Folder() const { return TextOf(control(ids::kFolderBox)); }
@@ -69,17 +78,23 @@ void Kestrin::SetChecked(int checkBoxId, bool checked) {
 
 std::optional<ShownBox> Kestrin::Click(int buttonId, const std::wstring& answer, Millis patience) {
   PendingClick click(control(buttonId));
-  WaitFor([&] { return click.Done() || !DialogsOf(processId()).empty(); }, patience);
-  std::optional<ShownBox> box;
-  if (!click.Done()) {
+  shownBoxes_.clear();
+  // A box after the first (what a command that failed in part did) is answered with its first
+  // button, and kept for the test to read.
+  while (WaitFor([&] { return click.Done() || !DialogsOf(processId()).empty(); }, patience) && !click.Done()) {
     const auto dialog = WaitForDialog(processId(), Millis{1000});
-    if (!dialog) throw std::runtime_error("the click handler did not return in time");
-    box = ShownBox{dialog->title, dialog->Message(), dialog->ButtonTexts(),
-                   dialog->icon != nullptr ? probe_.IconOf(dialog->icon) : StandardIcon::kNone};
-    dialog->Press(answer.empty() ? box->buttons.at(0) : answer);
+    if (!dialog) break;
+    ShownBox box{dialog->title, dialog->Message(), dialog->ButtonTexts(),
+                 dialog->icon != nullptr ? probe_.IconOf(dialog->icon) : StandardIcon::kNone};
+    dialog->Press(answer.empty() || !shownBoxes_.empty() ? box.buttons.at(0) : answer);
+    shownBoxes_.push_back(std::move(box));
+    // Gone before the next look, so that it is not read twice.
+    WaitFor([&] { return !IsWindow(dialog->window) || !IsWindowVisible(dialog->window); });
   }
+  if (!click.Done() && shownBoxes_.empty()) throw std::runtime_error("the click handler did not return in time");
   if (!click.WaitDone()) throw std::runtime_error("the click handler did not return after the box was answered");
-  return box;
+  if (shownBoxes_.empty()) return std::nullopt;
+  return shownBoxes_.front();
 }
 
 std::optional<ShownBox> Kestrin::Scan(const std::wstring& folder) {

@@ -67,20 +67,30 @@ class Kestrin {
   bool IsChecked(int checkBoxId) const;
   void SetChecked(int checkBoxId, bool checked);
 
-  // Clicks the button and waits until its handler has returned. A message box that the handler
-  // shows meanwhile is read, answered with the button `answer` (its first button when empty), and
-  // given back.
+  // Clicks the button and waits until its handler has returned. The first message box that the
+  // handler shows meanwhile is read, answered with the button `answer` (its first button when
+  // empty), and given back; any later one is answered with its first button.
   std::optional<ShownBox> Click(int buttonId, const std::wstring& answer = L"", Millis patience = kScanPatience);
+  // Every box that the last Click met, in order.
+  const std::vector<ShownBox>& ShownBoxes() const { return shownBoxes_; }
 
   // Types the folder and clicks "Begin Search"; gives back the box that the scan showed, if any.
   std::optional<ShownBox> Scan(const std::wstring& folder);
 
   WindowLook Look() const;
 
+  // The status line: the rows listed and selected, and what the last command did.
+  std::wstring RowCountText() const;
+  std::wstring OutcomeText() const;
+
  private:
   Program program_;
   InProcessProbe probe_;
+  std::vector<ShownBox> shownBoxes_;
 };
+
+// A count as the window writes it, its digits in groups of three: "10,000".
+std::wstring Grouped(std::size_t count);
 
 // Several lines of a readable description, for failure messages.
 std::string Describe(const WindowLook& look);

@@ -46,6 +46,14 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
   app.SetChecked(ids::kUnicodeBox, true);
   const std::vector<bool> enabledBefore = EnabledStates(app.main());
   ASSERT_EQ(enabledBefore.size(), static_cast<size_t>(kDirectChildCount));
+  // After the scan, every control as before but Fix and Delete, which follow the selection: the
+  // scan emptied it.
+  std::vector<bool> enabledAfter = enabledBefore;
+  const std::vector<HWND> children = ChildrenOf(app.main());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i] == app.control(ids::kFixButton) || children[i] == app.control(ids::kDeleteButton))
+      enabledAfter[i] = false;
+  }
   const WindowLook lookBefore = app.Look();
 
   const std::wstring root = FixturePath(L"long");
@@ -85,11 +93,13 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
 
     // The lock is lifted before the box shows.
     const WindowLook lookAfter = app.Look();
-    EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
+    EXPECT_EQ(EnabledStates(app.main()), enabledAfter);
     EXPECT_FALSE(IsWindowVisible(panel));
     for (size_t index = 0; index < lookBefore.controls.size(); ++index) {
       SCOPED_TRACE(lookBefore.controls[index].id);
-      EXPECT_EQ(lookAfter.controls[index].enabled, lookBefore.controls[index].enabled);
+      const int id = lookBefore.controls[index].id;
+      const bool commandButton = id == ids::kFixButton || id == ids::kDeleteButton;
+      EXPECT_EQ(lookAfter.controls[index].enabled, commandButton ? false : lookBefore.controls[index].enabled);
     }
     EXPECT_EQ(lookAfter.checks, lookBefore.checks);
     box->Press(L"OK");
@@ -108,8 +118,15 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
     EXPECT_EQ(sample.panel.left, (client.cx - (sample.panel.right - sample.panel.left)) / 2) << "centred";
     EXPECT_EQ(sample.panel.top, (client.cy - (sample.panel.bottom - sample.panel.top)) / 2) << "centred";
     if (!sample.folderShown.empty()) {
-      EXPECT_TRUE(NamesAFolderOfTheTree(sample.folderShown, root)) << Narrow(sample.folderShown);
-      foldersShown.insert(sample.folderShown);
+      // The folder being read, then how many entries were read and rows found.
+      const std::wstring& shown = sample.folderShown;
+      const std::wstring folder = shown.substr(0, shown.rfind(L'\\') + 1);
+      const std::wstring counts = shown.substr(folder.size());
+      EXPECT_TRUE(NamesAFolderOfTheTree(folder, root)) << Narrow(shown);
+      EXPECT_TRUE(counts.starts_with(L"    ") && counts.find(L" entries read, ") != std::wstring::npos &&
+                  counts.ends_with(L" rows found"))
+          << Narrow(shown);
+      foldersShown.insert(folder);
     }
   }
   EXPECT_GE(foldersShown.size(), 2u) << "the panel follows the folders being read";
@@ -118,7 +135,7 @@ TEST(LongScan, LocksEveryControlShowsTheFolderBeingReadAndRestoresEveryStateAfte
 
   EXPECT_EQ(app.list().RowCount(), 0);
   EXPECT_EQ(app.Folder(), root + L"\\");
-  EXPECT_EQ(EnabledStates(app.main()), enabledBefore);
+  EXPECT_EQ(EnabledStates(app.main()), enabledAfter);
 }
 
 TEST(LongScan, AskingToCloseDuringTheScanStopsItAndEndsTheProgramAfterItHasReturned) {

@@ -78,6 +78,17 @@ class LongCommand : public ::testing::Test {
     return stopped;
   }
   HWND Label() const { return app.control(ids::kBusyLabel); }
+  // The box that a stopped command shows once it has ended: its message, answered with OK.
+  std::wstring StoppedBox() {
+    const auto box = WaitForDialog(app.processId(), kScanPatience);
+    if (!box) {
+      ADD_FAILURE() << "nothing said that the command stopped";
+      return {};
+    }
+    const std::wstring message = box->Message();
+    box->Press(L"OK");
+    return message;
+  }
   // Answers the delete command's question with Yes.
   void ConfirmDelete() {
     const auto box = WaitForDialog(app.processId());
@@ -186,6 +197,7 @@ class StoppedFix : public LongCommand, public ::testing::WithParamInterface<FixS
 TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
   const std::wstring folder = FixturePath(std::wstring(L"many\\") + GetParam().folder);
   ScanAndSelectAll(folder, 1000);
+  std::wstring said;
   {
     // The fix runs a few rows between two of the window's pumps, however fast the machine: the
     // request to stop is handled while it still has rows to go.
@@ -196,15 +208,57 @@ TEST_P(StoppedFix, FixedRowsLeaveAndTheRestStaySelectedAndUntouched) {
     EXPECT_TRUE(IsWindowVisible(app.control(ids::kCancelButton)));
     AskToStop(app, GetParam().how);
     ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return fix.Done(); })) << "the fix went on: " << StateAfterStop(app);
+    said = StoppedBox();
     ASSERT_TRUE(fix.WaitDone(kScanPatience)) << "the fix did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
+  // A partial fix does not pass for a whole one: the box and the status line say how far it got.
+  const std::wstring outcome = L"Fixed " + Grouped(disk.fixed.size()) + L" of 1,000; stopped. Journal: ";
+  EXPECT_TRUE(said.starts_with(outcome) && said.ends_with(L".txt.")) << Narrow(said);
+  EXPECT_EQ(app.OutcomeText() + L".", said);
+  EXPECT_EQ(app.RowCountText(),
+            Grouped(disk.broken.size()) + L" rows listed, " + Grouped(disk.broken.size()) + L" selected");
   EXPECT_FALSE(disk.fixed.empty()) << "some rows were fixed before the stop";
   EXPECT_FALSE(disk.broken.empty()) << "the fix stopped before its end";
   EXPECT_EQ(ListedNames(), disk.broken) << "the rows that stay are exactly the files not fixed";
   EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
   EXPECT_FALSE(IsWindowVisible(Panel()));
   EXPECT_TRUE(IsWindowEnabled(app.control(ids::kFixButton)));
+}
+
+// An undo stopped part of the way: the box and the status line say how many changes it took back,
+// and that it stopped; the question and the progress count the same changes.
+TEST_F(LongCommand, StoppedUndoSaysHowFarItGot) {
+  const std::wstring folder = FixturePath(L"many\\cancel-undo");
+  ScanAndSelectAll(folder, 1000);
+  ASSERT_FALSE(app.Click(ids::kFixButton));
+  ASSERT_EQ(app.list().RowCount(), 0);
+  ASSERT_EQ(ReadFolder(folder).fixed.size(), 1000u);
+  std::wstring said;
+  std::wstring progress;
+  {
+    ClickToFocus(app.control(ids::kResultList));
+    PressChord(app.control(ids::kResultList), {VK_CONTROL, 'Z'});
+    const auto question = WaitForDialog(app.processId());
+    ASSERT_TRUE(question) << "no question";
+    EXPECT_TRUE(question->Message().starts_with(L"Undo the last fix of 1,000 changes in " + folder + L"\\?"))
+        << Narrow(question->Message());
+    std::optional<SlowMotion> slow(std::in_place, app.main());
+    question->Press(L"Yes");
+    ASSERT_TRUE(WaitFor([&] { return Working(L"Undoing"); }, kScanPatience)) << "the undo ended before its stop";
+    progress = CaptionOf(Label());
+    AskToStop(app, Stop::kCancelButton);
+    ASSERT_TRUE(LetGoOnceStopped(slow, [] { return false; })) << "the undo went on: " << StateAfterStop(app);
+    said = StoppedBox();
+  }
+  EXPECT_TRUE(progress.ends_with(L" of 1,000")) << Narrow(progress);
+  // The list shows the folder anew, with the files the undo gave their old dates back.
+  ASSERT_TRUE(WaitFor([&] { return app.OutcomeText() + L"." == said; }, kScanPatience)) << Narrow(app.OutcomeText());
+  const FolderState disk = ReadFolder(folder);
+  EXPECT_FALSE(disk.broken.empty()) << "some changes were undone";
+  EXPECT_FALSE(disk.fixed.empty()) << "the undo stopped before its end";
+  EXPECT_EQ(said, L"Undid " + Grouped(disk.broken.size()) + L" of 1,000 changes; stopped.");
+  EXPECT_EQ(ListedNames(), disk.broken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoppedFix,
@@ -214,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, StoppedFix,
 TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected) {
   const std::wstring folder = FixturePath(L"many\\cancel-delete");
   ScanAndSelectAll(folder, 1000);
+  std::wstring said;
   {
     std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick remove(app.control(ids::kDeleteButton));
@@ -222,9 +277,12 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
     ASSERT_FALSE(remove.Done()) << "the delete ended before it could be stopped";
     AskToStop(app, Stop::kCancelButton);
     ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return remove.Done(); })) << "the delete went on: " << StateAfterStop(app);
+    said = StoppedBox();
     ASSERT_TRUE(remove.WaitDone(kScanPatience)) << "the delete did not end after the stop: " << StateAfterStop(app);
   }
   const FolderState disk = ReadFolder(folder);
+  EXPECT_EQ(said, L"Deleted " + Grouped(1000 - disk.broken.size()) + L" of 1,000; stopped.");
+  EXPECT_EQ(app.OutcomeText() + L".", said);
   EXPECT_LT(disk.broken.size(), 1000u) << "some files were deleted before the stop";
   EXPECT_FALSE(disk.broken.empty()) << "the delete stopped before its end";
   EXPECT_EQ(ListedNames(), disk.broken) << "the rows that stay are exactly the files still there";

@@ -477,10 +477,23 @@ TEST_F(Report, TooltipsShowTheExactPathAndACutText) {
   ASSERT_GE(nbspRow, 0);
   const std::wstring notes = list.Text(nbspRow, kNotes);
   ASSERT_EQ(notes, L"Invalid or invisible characters in name.");
+  // The scan fits the columns to their texts: narrowed, as a user may narrow it, the column cuts
+  // the text short.
+  ASSERT_TRUE(SendOrThrow(list.window(), LVM_SETCOLUMNWIDTH, kNotes, MAKELPARAM(60, 0)));
   ASSERT_GT(list.StringWidth(notes), list.Columns()[kNotes].width) << "the Notes column shows the whole text";
   MoveMouseTo(list.window(), cellPoint(nbspRow, kNotes));
   EXPECT_TRUE(WaitFor([&] { return ShownTip(app.processId()) == notes; }))
       << "tip: " << Narrow(ShownTip(app.processId()));
+
+  // "Invalid" is explained: the stamp found, and the rule it breaks.
+  constexpr int kLastAccess = 5;
+  ASSERT_EQ(list.Text(nbspRow, kLastAccess), L"Invalid");
+  MoveMouseTo(list.window(), cellPoint(nbspRow, kLastAccess));
+  const auto explained = [&] {
+    const std::wstring tip = ShownTip(app.processId());
+    return tip.starts_with(L"15 June 1975 ") && tip.ends_with(L", before 1980");
+  };
+  EXPECT_TRUE(WaitFor(explained)) << "tip: " << Narrow(ShownTip(app.processId()));
 }
 
 TEST_F(Report, AFolderDroppedInGoesIntoTheFolderBoxAndAFileItsFolder) {

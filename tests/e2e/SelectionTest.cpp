@@ -1,6 +1,10 @@
 // The selection of the list and what follows it: the two command buttons, Ctrl+A, the popup menu.
+#include <windows.h>
+// After windows.h, which it needs.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include <string>
 #include <utility>
 
 #include "Design.h"
@@ -94,13 +98,13 @@ TEST_F(Selection, ClickingARowSelectsItAndCtrlClickingItAgainDeselectsIt) {
   EXPECT_TRUE(WaitForButtons(false));
 }
 
-TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsEnabledAfterIt) {
+TEST_F(Selection, RowsSelectedBeforeAScanLeaveBothButtonsDisabledAfterIt) {
   ScanFixture();
   app.list().Select(0, true);
   ASSERT_TRUE(WaitForButtons(true));
   ScanFixture();
   EXPECT_EQ(app.list().SelectedCount(), 0) << "the new rows are not selected";
-  EXPECT_EQ(Buttons(), std::pair(true, true)) << "the buttons get back the state they had when the scan began";
+  EXPECT_EQ(Buttons(), std::pair(false, false)) << "the buttons follow the selection, which the scan emptied";
 }
 
 TEST_F(Selection, AltSPressesBeginSearch) {
@@ -115,6 +119,17 @@ TEST_F(Selection, AltSPressesBeginSearch) {
 }
 
 // The popup menu of the list, opened with the right mouse button.
+// Whether the journals' folder holds a fix's journal, from this test run or an earlier one.
+bool AJournalIsKept() {
+  wchar_t appData[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return false;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((std::wstring(appData) + L"\\Kestrin\\Journal\\fix-*.txt").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
 class PopupMenu : public Selection {
  protected:
   std::vector<ProbedMenuItem> RightClick(POINT at) {
@@ -130,10 +145,11 @@ class PopupMenu : public Selection {
     return POINT{size.cx / 2, size.cy - 10};
   }
   // The two items for the selected row, then after a separator the report's: "Copy" for the
-  // selected rows, "Save Report..." for every row; then after another "Undo Last Fix", disabled
-  // while no fix was made.
+  // selected rows, "Save Report..." for every row; then after another "Undo Last Fix", enabled
+  // exactly when a fix left a journal (in this run or an earlier one), and "Undo a Fix from a
+  // Journal...".
   static void ExpectItems(const std::vector<ProbedMenuItem>& items, bool enabled, bool rowsListed = true) {
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(items[0].id, static_cast<UINT>(ids::kFindInExplorerItem));
     EXPECT_EQ(items[0].text, L"Find in Explorer");
     EXPECT_EQ(items[1].id, static_cast<UINT>(ids::kPropertiesItem));
@@ -150,7 +166,10 @@ class PopupMenu : public Selection {
     EXPECT_EQ(items[5].id, 0u);
     EXPECT_EQ(items[6].id, static_cast<UINT>(ids::kUndoLastFixItem));
     EXPECT_EQ(items[6].text, L"&Undo Last Fix\tCtrl+Z");
-    EXPECT_FALSE(items[6].enabled());
+    EXPECT_EQ(items[6].enabled(), AJournalIsKept());
+    EXPECT_EQ(items[7].id, static_cast<UINT>(ids::kUndoFromJournalItem));
+    EXPECT_EQ(items[7].text, L"Undo a Fix from a &Journal...");
+    EXPECT_TRUE(items[7].enabled());
   }
 };
 

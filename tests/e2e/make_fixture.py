@@ -13,7 +13,8 @@ ROOT/busy   the large tree through a link, below the broken files that a test wr
             rows listed while a long scan goes on
 ROOT/fix    empty: the fix command's tests make their own folders in it, fresh for each test
 ROOT/many   folders of files dated 2099, one for each test of a long fix or delete (fresh): 10,000
-            files for a whole command, 1,000 for one that is stopped in slow motion
+            files for a whole command, 1,000 for one that is stopped in slow motion (a fix, a
+            delete, an undo)
 ROOT/spread 60,000 files in 60 folders, every tenth dated 2099: a long scan with rows all through
             it (made once)
 
@@ -45,7 +46,7 @@ LONG_FILES = 300
 
 # The long commands' folders: each test of a long fix or delete changes its own.
 MANY_FOLDERS = {"fix": 10000, "delete": 10000, "cancel-fix-button": 1000, "cancel-fix-esc": 1000,
-                "cancel-delete": 1000, "close-fix": 1000}
+                "cancel-delete": 1000, "close-fix": 1000, "cancel-undo": 1000}
 SPREAD_FOLDERS = 60
 SPREAD_FILES = 1000
 SPREAD_BROKEN_EVERY = 10

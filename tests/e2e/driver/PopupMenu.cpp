@@ -45,4 +45,11 @@ bool ChoosePopupItem(DWORD processId, int index) {
   return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
 }
 
+bool ChoosePopupItemByKey(DWORD processId, wchar_t key) {
+  HWND popup = OpenPopupOf(processId);
+  if (popup == nullptr) return false;
+  PostMessageW(popup, WM_CHAR, key, 0);
+  return WaitFor([&] { return OpenPopupOf(processId) == nullptr; });
+}
+
 }  // namespace kestrin::e2e

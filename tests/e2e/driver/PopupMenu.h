@@ -25,4 +25,8 @@ bool ClosePopup(DWORD processId);
 // Enter, as a person does; true once the menu has closed, false when the process shows none.
 bool ChoosePopupItem(DWORD processId, int index);
 
+// Chooses the item of the open popup menu whose access key (the letter after "&") is `key`, as a
+// person typing it does; true once the menu has closed.
+bool ChoosePopupItemByKey(DWORD processId, wchar_t key);
+
 }  // namespace kestrin::e2e
