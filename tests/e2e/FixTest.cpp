@@ -85,9 +85,12 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   folder.File(L"a1975.txt", k1975, k1975);
   folder.File(L"b2099.txt", k2099, kFine);
   folder.File(L"nb\u00A0space.txt", kFine, kFine);
+  // The name the cleaning gives is taken: that rename fails.
+  folder.File(L"nbspace.txt", kFine, kFine);
   folder.File(L"held1975.txt", k1975, kFine);
   folder.File(L"unselected2099.txt", k2099, kFine);
   folder.File(L"good.txt", kFine, kFine);
+  // A file a viewer holds open is re-dated all the same.
   HeldOpen viewer(L"\\\\?\\" + folder.path() + L"\\held1975.txt");
   ASSERT_TRUE(viewer.held());
 
@@ -101,7 +104,7 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   // The rows that stay keep their order.
   std::vector<std::wstring> staying;
   for (const auto& name : Filenames()) {
-    if (name == L"held1975.txt" || name == L"unselected2099.txt") staying.push_back(name);
+    if (name == L"nb\u00A0space.txt" || name == L"unselected2099.txt") staying.push_back(name);
   }
 
   // A fix that failed in part says so in a box, as the status line does, with its journal.
@@ -115,16 +118,17 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
 
   const auto list = app.list();
   EXPECT_EQ(Filenames(), staying);
-  const int held = RowOf(L"held1975.txt");
-  ASSERT_GE(held, 0);
-  const std::wstring notes = list.Text(held, kNotesColumn);
-  EXPECT_TRUE(notes.size() > 13 && notes.ends_with(L" (0x00000020)")) << "the sharing violation: " << Narrow(notes);
+  const int failed = RowOf(L"nb\u00A0space.txt");
+  ASSERT_GE(failed, 0);
+  const std::wstring notes = list.Text(failed, kNotesColumn);
+  EXPECT_TRUE(notes.starts_with(L"Invalid or invisible characters in name.  ") && notes.ends_with(L")"))
+      << "the rename's failure: " << Narrow(notes);
   EXPECT_EQ(list.Text(RowOf(L"unselected2099.txt"), kNotesColumn), L"");
-  EXPECT_EQ(list.SelectedRows(), std::vector<int>{held}) << "the failed row keeps its selection";
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{failed}) << "the failed row keeps its selection";
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(true, true); })) << "a row is still selected";
 
-  // On disk: the times rebuilt, the name cleaned, the others as they were.
-  for (const wchar_t* name : {L"a1975.txt", L"b2099.txt"}) {
+  // On disk: the times rebuilt, the taken name left alone, the others as they were.
+  for (const wchar_t* name : {L"a1975.txt", L"b2099.txt", L"held1975.txt"}) {
     const auto times = folder.TimesOf(name);
     ASSERT_TRUE(times) << Narrow(name);
     EXPECT_TRUE(IsPlausible(times->lastWrite)) << Narrow(name);
@@ -132,21 +136,22 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   }
   EXPECT_EQ(folder.TimesOf(L"b2099.txt")->lastAccess.wYear, kFine.year) << "a valid last access is kept";
   EXPECT_EQ(folder.TimesOf(L"b2099.txt")->lastWrite.wYear, kFine.year) << "the last write from the valid one";
+  EXPECT_TRUE(folder.Exists(L"nb\u00A0space.txt"));
   EXPECT_TRUE(folder.Exists(L"nbspace.txt"));
-  EXPECT_FALSE(folder.Exists(L"nb\u00A0space.txt"));
-  EXPECT_EQ(folder.TimesOf(L"held1975.txt")->lastWrite.wYear, k1975.year);
   EXPECT_EQ(folder.TimesOf(L"unselected2099.txt")->lastWrite.wYear, k2099.year);
 
-  // Once the viewer has let go, the row is fixed too; then nothing is selected and both buttons
-  // are disabled.
+  // Once the name is free, the row is fixed too; then nothing is selected and both buttons are
+  // disabled.
   viewer.Release();
+  ASSERT_TRUE(DeleteFileW((L"\\\\?\\" + folder.path() + L"\\nbspace.txt").c_str()));
   EXPECT_FALSE(app.Click(ids::kFixButton));
   EXPECT_TRUE(app.OutcomeText().starts_with(L"Fixed 1 of 1. Journal: ")) << Narrow(app.OutcomeText());
   EXPECT_EQ(app.RowCountText(), L"1 row listed");
   EXPECT_EQ(Filenames(), std::vector<std::wstring>{L"unselected2099.txt"});
   EXPECT_EQ(app.list().SelectedCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));
-  EXPECT_TRUE(IsPlausible(folder.TimesOf(L"held1975.txt")->lastWrite));
+  EXPECT_TRUE(folder.Exists(L"nbspace.txt"));
+  EXPECT_FALSE(folder.Exists(L"nb\u00A0space.txt"));
 }
 
 TEST_F(Fix, UnicodeNamesMoveToTheirShortNamesWithTheOptionOn) {
