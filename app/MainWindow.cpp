@@ -223,8 +223,7 @@ MainWindow::MainWindow()
                 {.showAccelChar = false, .pathEllipsis = true}),
       findInExplorerItem(ids::kFindInExplorerItem, L"Find in Explorer"),
       folderDatesWarning(ids::kFolderDatesWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
-                         L"Folders with invalid dates cannot be fixed; Windows does not have a way of setting folder "
-                         L"dates manually.",
+                         L"Folders are fixed as files are, but Delete Selected Files does not delete folders.",
                          {.wordWrap = true, .textColor = kWarningColor}),
       propertiesItem(ids::kPropertiesItem, L"Properties"),
       cancelButton(ids::kCancelButton, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),

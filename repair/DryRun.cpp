@@ -62,8 +62,8 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
     return plan;
   }
   const bool times =
-      !row.isFolder() &&
-      RebuiltStamps(fs, StampTriple{row.creation(), row.lastAccess(), row.lastWrite()}, options.checkLastAccess, now);
+      RebuiltStamps(fs, StampTriple{row.creation(), row.lastAccess(), row.lastWrite()}, options.checkLastAccess, now)
+          .has_value();
   std::string failure;
   bool rename = false;
   const NameRepairKind kind = ChooseRowRepair(fs, row, options.flagUnicode, facts);

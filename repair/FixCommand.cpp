@@ -69,13 +69,15 @@ struct RowTimes {
   FixRecorder::ChangeId change = 0;  // the announced write, when there is one
 };
 
-// Opens and reads the times of row `index` (files only: the scan has warned that folders' dates
-// cannot be fixed) and announces their rewrite to the recorder. Nothing is changed yet.
+// Opens and reads the times of row `index`, a file's or a folder's own, and announces their
+// rewrite to the recorder. Nothing is changed yet.
 RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener, const ResultTable& table,
                          std::size_t index, const FixOptions& options) {
   RowTimes times;
   times.listedForTimes = ListedForTimes(services.fs, table.row(index), options.checkLastAccess);
-  if (table.row(index).isFolder()) return times;
+  // A folder listed for its name alone is not opened for its times: a folder's dates change as
+  // its content does, and a command has no business reading them then.
+  if (table.row(index).isFolder() && !times.listedForTimes) return times;
   Opened<OpenedEntry> file = opener.open(index, EntryAccess::Times);
   if (!file) {
     times.openError = file.error;
@@ -94,12 +96,11 @@ RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener,
 // shows the entry is the one the row lists; whether everything the row was listed for is repaired.
 bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTable& table, std::size_t index,
                const VolumeFacts& facts, const FixOptions& options, RowTimes& times, FolderTimesKeeper& folderTimes) {
-  // A folder listed for its dates stays listed whatever happens to its name.
   bool timesRepaired = !times.listedForTimes;
   if (times.openError) {
     Note(services, table, index, *times.openError);
     if (IsRefusal(*times.openError)) return false;
-  } else if (!table.row(index).isFolder()) {
+  } else {
     const bool announced = times.prepared.rebuilt && times.prepared.file;
     const TimestampOutcome written = WriteTimestamps(times.prepared);
     if (announced && services.recorder) {

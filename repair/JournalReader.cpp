@@ -214,7 +214,9 @@ class Reader {
     JournalChange change;
     change.line = number;
     switch (schema->kind) {
-      case RecordKind::Times: {
+      case RecordKind::Times:
+      case RecordKind::FolderDates: {
+        change.folder = schema->kind == RecordKind::FolderDates;
         const auto path = JournalText(fields[2]);
         if (!path) return problem("the path is not text");
         if (!IsInsideRoot(*path, false)) return problem("the path is not an entry of the journal's folder");

@@ -12,6 +12,7 @@
 //                                                   the fix began (YYYY-MM-DD hh:mm:ss), the folder
 //   N  times  PATH  ID  SIZE  C A W  C A W          the entry's times from the first three to the
 //                                                   last
+//   N  folder-dates  PATH  ID  SIZE  C A W  C A W   the same, of a folder listed for its own dates
 //   N  rename  STEP  FOLDER  OLD  NEW  ID  SIZE  C W  the entry OLD of FOLDER to NEW in the same
 //                                                   folder; C and W its creation and last write
 //   N  folder-times  FOLDER  C A W                  the folder's own times before the fix's first
@@ -50,7 +51,7 @@ inline constexpr unsigned kJournalVersion = 2;
 
 // The kinds of line, each with its KIND text and its number of fields (from KIND to the last before
 // the checksum) in each version: the writer and the reader both take them from here.
-enum class RecordKind : std::uint8_t { Header, Times, Rename, FolderTimes, Done, Renamed, Failed, End };
+enum class RecordKind : std::uint8_t { Header, Times, FolderDates, Rename, FolderTimes, Done, Renamed, Failed, End };
 
 struct RecordSchema {
   RecordKind kind;
@@ -61,10 +62,15 @@ struct RecordSchema {
 };
 
 inline constexpr RecordSchema kRecordSchemas[] = {
-    {RecordKind::Header, kJournalMagic, 4, 4}, {RecordKind::Times, "times", 9, 10},
-    {RecordKind::Rename, "rename", 6, 9},      {RecordKind::FolderTimes, "folder-times", 5, 5},
-    {RecordKind::Done, "done", 2, 2},          {RecordKind::Renamed, "renamed", 0, 3},
-    {RecordKind::Failed, "failed", 3, 3},      {RecordKind::End, "end", 0, 2},
+    {RecordKind::Header, kJournalMagic, 4, 4},
+    {RecordKind::Times, "times", 9, 10},
+    {RecordKind::FolderDates, "folder-dates", 0, 10},
+    {RecordKind::Rename, "rename", 6, 9},
+    {RecordKind::FolderTimes, "folder-times", 5, 5},
+    {RecordKind::Done, "done", 2, 2},
+    {RecordKind::Renamed, "renamed", 0, 3},
+    {RecordKind::Failed, "failed", 3, 3},
+    {RecordKind::End, "end", 0, 2},
 };
 
 const RecordSchema& SchemaOf(RecordKind kind);
@@ -95,7 +101,8 @@ struct JournalChange {
 
   Kind kind = Kind::Times;
   std::uint64_t line = 0;
-  WideString path;  // Times: the entry; Rename and FolderTimes: the folder, ending in a backslash
+  WideString path;      // Times: the entry; Rename and FolderTimes: the folder, ending in a backslash
+  bool folder = false;  // Times: the entry is a folder (a folder-dates line)
   RenameStep step = RenameStep::Clean;
   WideString oldName;
   WideString newName;

@@ -54,7 +54,7 @@ FixRecorder::ChangeId JournalWriter::intendTimes(WideView path, const EntryIdent
   AddTriple(fields, after);
   ++changes_;
   intentPending_ = true;
-  return add(RecordKind::Times, std::move(fields));
+  return add(entry.attributes & attr::kDirectory ? RecordKind::FolderDates : RecordKind::Times, std::move(fields));
 }
 
 FixRecorder::ChangeId JournalWriter::intendRename(RenameStep step, WideView folder, WideView oldName, WideView newName,

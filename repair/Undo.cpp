@@ -150,8 +150,8 @@ class Undoer {
     }
     const EntryIdentity& identity = file->identity();
     const bool sameSize = !change.size || identity.size == *change.size;
-    if ((identity.attributes & attr::kDirectory) || !SameId(identity.fileId, ExpectedId(path, change.fileId)) ||
-        !sameSize) {
+    const bool folder = (identity.attributes & attr::kDirectory) != 0;
+    if (folder != change.folder || !SameId(identity.fileId, ExpectedId(path, change.fileId)) || !sameSize) {
       fail(kAnotherEntry, std::nullopt);
       return;
     }

@@ -65,7 +65,7 @@ class ScanObserver : public CommandProgress {
   }
   // Row `index` of the table was added.
   virtual void rowAdded(std::size_t index) { (void)index; }
-  // A folder was listed: its dates cannot be fixed.
+  // A folder was listed: Delete Selected Files does not delete folders.
   virtual void folderListed() {}
   // More than the pump interval has passed since the last pump: let the window handle its messages.
   virtual void pump() {}

@@ -227,5 +227,51 @@ TEST(Commands, AJournalThatCannotBeUndoneIsRefusedWithOneTextForBothFrontEnds) {
   EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), fixedTree);
 }
 
+TEST(Commands, AFolderWithInvalidDatesIsReDatedAsAFileIsAndItsUndoGivesThemBack) {
+  // A folder dated 2099 whose name is cleaned too, holding a file to rename, in a folder of 1975.
+  struct Case {
+    const char* what;
+    bool renameInside;
+  };
+  for (const Case& c : {Case{"dates alone", false}, Case{"with a rename inside it", true}}) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    FakeSystemMessages messages;
+    fs.addVolume(u"C:\\");
+    fs.addVolume(u"D:\\");
+    fs.addFolder(kCommandData).lastWrite = testing::k1975;
+    auto& folder = fs.addFolder(kCommandData + u"\\Old\u00A0Dir");
+    folder.lastWrite = testing::k2099;
+    folder.creation = testing::kGood;
+    fs.addFile(kCommandData + u"\\Old\u00A0Dir\\" + (c.renameInside ? u"nul.txt" : u"keep.txt"));
+    const std::string before = TreeSnapshot(fs, kCommandData);
+    ResultTable table;
+    ScanObserver quiet;
+    ASSERT_EQ(ScanFolder(fs, kCommandData, ScanOptions{}, table, quiet), ScanOutcome::ProblemsListed);
+    std::vector<std::size_t> all(table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+
+    const auto plans = RunDryRun(fs, table, FixOptions{});
+    ASSERT_TRUE(plans);
+    EXPECT_EQ((*plans)[0].action, "rebuild times and rename");
+
+    const FixReport report = RunFixCommand(fs, messages, table, all, FixOptions{}, JournalPlace{u"D:\\j.txt"});
+    EXPECT_EQ(report.ending, CommandEnding::Finished);
+    EXPECT_TRUE(table.empty()) << (table.empty() ? "" : table.text(0, Column::Notes, fs));
+    const auto* fixed = fs.find(kCommandData + u"\\OldDir");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->lastWrite, testing::kGood);  // the valid creation lends its time
+    EXPECT_EQ(fixed->creation, testing::kGood);
+    // The folder that holds it keeps its own dates: the fix sets them back after the rename.
+    EXPECT_EQ(fs.find(kCommandData)->lastWrite, testing::k1975);
+
+    ASSERT_TRUE(report.journal);
+    const UndoOutcome undone = RunUndoCommand(fs, ReadJournalToUndo(fs, *report.journal));
+    EXPECT_EQ(undone.undone, undone.total);
+    for (const UndoFailure& failure : undone.failures) ADD_FAILURE() << failure.change << ": " << failure.reason;
+    EXPECT_EQ(TreeSnapshot(fs, kCommandData), before);
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -48,6 +48,7 @@ struct IdentityWorld {
   Entry& folder(const std::string& relative, FileTime lastWrite = kValid) {
     Entry& entry = fs.addFolder(u"C:\\Data\\" + W(relative));
     entry.lastWrite = lastWrite;
+    entry.creation = kValid;
     return entry;
   }
   Entry* at(const std::string& relative) { return fs.find(u"C:\\Data\\" + W(relative)); }
@@ -370,8 +371,9 @@ TEST(EntryIdentity, ARowLeavesOnlyWhenWhatItWasListedForIsRepaired) {
       {"file, neither", false, true, true, true, true, false},
       {"file with valid times, renamed", false, false, true, false, false, true},
       {"file with valid times, not renamed", false, false, true, false, true, false},
-      {"folder listed for its dates, renamed", true, true, true, false, false, false},
-      {"folder listed for its dates alone", true, true, false, false, false, false},
+      {"folder listed for its dates, renamed", true, true, true, false, false, true},
+      {"folder listed for its dates alone", true, true, false, false, false, true},
+      {"folder listed for its dates, times not written", true, true, false, true, false, false},
       {"folder listed for its name, renamed", true, false, true, false, false, true},
       {"folder listed for its name, not renamed", true, false, true, false, true, false},
   };
@@ -390,7 +392,7 @@ TEST(EntryIdentity, ARowLeavesOnlyWhenWhatItWasListedForIsRepaired) {
     EXPECT_EQ(w.fixAll(), c.fixed ? Indices{0} : Indices{});
     const bool renamed = c.badName && !c.renameFail;
     EXPECT_EQ(entry.name, renamed ? u"e" : W(name));
-    EXPECT_EQ(entry.lastWrite, c.badTimes && !c.isFolder && !c.timesFail ? kValid : stamp);
+    EXPECT_EQ(entry.lastWrite, c.badTimes && !c.timesFail ? kValid : stamp);
     if (c.fixed) continue;
     // A row that stays shows the entry's name now and keeps every failure in its Notes.
     EXPECT_EQ(w.cell(0, Column::Filename), renamed || !c.badName ? "e" : "e\xA0");

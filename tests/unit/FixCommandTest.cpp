@@ -162,16 +162,26 @@ TEST(FixCommand, UnselectedRowsAreNotTouchedAndAdjacentFixedRowsBothLeave) {
   EXPECT_EQ(w.table.size(), 2u);
 }
 
-TEST(FixCommand, AFolderRowGetsNoTimestampRepair) {
+TEST(FixCommand, AFolderRowIsReDatedAsAFileIs) {
   FixWorld w;
   auto& folder = w.folder("Old");
   folder.lastWrite = MakeFileTime(1975, 1, 1);
-  w.fs.failOn(Op::Open, u"", err::kAccessDenied);  // an open would show in the Notes
   w.scan();
   ASSERT_EQ(w.cell(0, Column::Attributes), "D");
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_EQ(folder.lastWrite, folder.creation);  // the valid creation lends its time
+  EXPECT_TRUE(w.table.empty());
+}
+
+TEST(FixCommand, AFolderWhoseTimesCannotBeWrittenStaysWithTheReason) {
+  FixWorld w;
+  auto& folder = w.folder("Old");
+  folder.lastWrite = MakeFileTime(1975, 1, 1);
+  w.fs.failOn(Op::OpenForTimes, u"", err::kAccessDenied);
+  w.scan();
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(folder.lastWrite, MakeFileTime(1975, 1, 1));
-  EXPECT_EQ(w.cell(0, Column::Notes), "");
+  EXPECT_NE(w.cell(0, Column::Notes).find("0x00000005"), std::string::npos) << w.cell(0, Column::Notes);
 }
 
 TEST(FixCommand, AFailedOpenReadOrWriteIsNotedWithItsCodeAndTheNameRepairStillRuns) {

@@ -77,8 +77,8 @@ is "alike files: the fourteen-byte file keeps its content" "fourteen bytes" "$(c
 same_rows_as_new_scan "alike files" "$(winpath "$t")"
 
 # 4. Rows whose fault stays: a file held open by another program that shares reading only (its
-# times are written, which asks attribute access alone; its name cannot be cleaned), a folder of 1978 with a bad name (folders'
-# dates are never fixed), and a name outside the code page with a no-break space, which is cleaned.
+# times are written, which asks attribute access alone; its name cannot be cleaned), a folder of 1978 with a bad name, which
+# is re-dated and renamed as a file is, and a name outside the code page with a no-break space, which is cleaned.
 t="$work/stays"
 file "$t/$(printf 'held\xc2\xa0.txt')" "1978-05-01 00:00:00"
 mkdir -p "$t/$(printf 'old\xc2\xa0dir')" && touch -h -d "1978-05-01" "$t/$(printf 'old\xc2\xa0dir')"
@@ -89,11 +89,11 @@ grep -q held "$out/held" || fail "the file could not be held open"
 status=$(run "$(winpath "$t")" --fix)
 exec 3>&-
 is "stays: the rows remain" 1 "$status"
-is "stays: fixed only the cleaned name outside the code page" "Fixed 1 of 3 listed entries." "$(head -n 1 "$out/stderr" | tr -d '\r')"
+is "stays: fixed all but the held file" "Fixed 2 of 3 listed entries." "$(head -n 1 "$out/stderr" | tr -d '\r')"
 grep -q "^$(printf 'held\xc2\xa0')\\.txt,.*(0x00000020)" "$out/stdout" && pass "stays: the held file shows its name and its error" \
   || { fail "stays: the held file's row"; cat "$out/stdout"; }
 is "stays: the held file is re-dated" "$(date -u +%Y)" "$(year "$t/$(printf 'held\xc2\xa0.txt')")"
-is "stays: the folder is renamed and keeps its dates" 1978 "$(year "$t/olddir")"
+is "stays: the folder is renamed and re-dated" "$(date -u +%Y)" "$(year "$t/olddir")"
 is "stays: the name outside the code page is cleaned" "$(date -u +%Y)" "$(year "$t/$(printf '\xce\xa9.txt')")"
 same_rows_as_new_scan "stays" "$(winpath "$t")"
 
