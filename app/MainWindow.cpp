@@ -223,7 +223,8 @@ MainWindow::MainWindow()
                 {.showAccelChar = false, .pathEllipsis = true}),
       findInExplorerItem(ids::kFindInExplorerItem, L"Find in Explorer"),
       folderDatesWarning(ids::kFolderDatesWarning, {15, 416, 376, 33}, kAnchorLeft | kAnchorRight | kAnchorBottom,
-                         L"Folders are fixed as files are, but Delete Selected Files does not delete folders.",
+                         L"Folders with invalid dates or names are fixed as files are; Delete Selected Files deletes "
+                         L"files, never folders.",
                          {.wordWrap = true, .textColor = kWarningColor}),
       propertiesItem(ids::kPropertiesItem, L"Properties"),
       cancelButton(ids::kCancelButton, {449, 8, 80, 25}, kAnchorLeftTop, L"Cancel"),

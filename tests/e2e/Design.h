@@ -26,7 +26,7 @@ inline constexpr SIZE kDesignedClient{675, 477};
 inline constexpr int kDesignedDpi = 96;
 
 inline constexpr wchar_t kWarningText[] =
-    L"Folders are fixed as files are, but Delete Selected Files does not delete folders.";
+    L"Folders with invalid dates or names are fixed as files are; Delete Selected Files deletes files, never folders.";
 
 // The controls placed directly on the window, and the busy panel's label and Cancel button.
 inline constexpr DesignedControl kDesign[] = {

@@ -168,8 +168,9 @@ def make_busy(root):
     shutil.rmtree(busy, ignore_errors=True)
     os.makedirs(busy)
     # The scan reads a folder's own entries before any folder below it, so the broken files that a
-    # test writes here are listed first.
-    os.symlink(os.path.join("..", "long"), os.path.join(busy, "zlong"))
+    # test writes here are listed first. The large tree is a copy of hard links: the scan never
+    # walks into a link.
+    shutil.copytree(os.path.join(root, "long"), os.path.join(busy, "zlong"), copy_function=os.link)
 
 
 def make_many(root):

@@ -374,7 +374,9 @@ TEST(ReadAheadTest, FoldersChangedDuringTheScanAreNeverListedTwiceNorMissed) {
     }
     std::set<std::string> begun;
     for (const std::string& event : transcript.events) {
-      if (event.starts_with("folder ")) EXPECT_TRUE(begun.insert(event.substr(7)).second) << event;
+      if (event.starts_with("folder ")) {
+        EXPECT_TRUE(begun.insert(event.substr(7)).second) << event;
+      }
     }
     // Untouched folders, ahead of the change and behind it, are read whole.
     for (const char* folder : {"0\\", "0\\2\\", "1\\0\\1\\", "2\\2\\0\\", "2\\0\\"}) {
