@@ -17,6 +17,10 @@ rm -f "$work"/*.txt
 # The dry run, on the fix test's tree.
 tree="$work/tree"
 "$here/make-fix-fixture.sh" "$tree" || { echo "FAIL cannot make the tree"; exit 1; }
+# Names holding a control character are cleaned through their file IDs, but no volume takes such a
+# name back: they have a round of their own below, and this tree's undo gives everything back.
+ctrl_names=("$tree/ctrl/$(printf 'a\x01b.txt')" "$tree/tab/$(printf 'tab\tname.txt')")
+rm -f "${ctrl_names[@]}"
 root=$(winpath "$tree")
 state "$tree" > "$out/before"
 status=$(run "$root" --fix --dry-run --unicode)
@@ -35,13 +39,11 @@ cp "$out/stdout" "$out/plan.csv"
 
 # The fix with its journal, then the undo.
 status=$(run "$root" --fix --unicode --journal "$(winpath "$work/fix1.txt")")
-is "--fix: the tab name remains" 1 "$status"
+is "--fix: every row fixed" 0 "$status"
 [ -s "$work/fix1.txt" ] && pass "--journal: written where told" || fail "no journal at $work/fix1.txt"
 # Every new name the dry run named is there now.
 missing=0
 while IFS= read -r name; do
-  # The tab name, which Wine cannot address, keeps its name: its rename fails.
-  [ "$name" = tabname.txt ] && continue
   [ -n "$(find "$tree" -name "$name" -print -quit)" ] || { missing=1; fail "the planned name $name is not there"; }
 done < "$out/planned"
 [ "$missing" = 0 ] && pass "--dry-run named every new name: $(tr '\n' ' ' < "$out/planned")"
@@ -60,6 +62,20 @@ status=$(run --undo "$(winpath "$work/fix1.txt")")
 undid "$changes"; check "--undo again: nothing to do" 0 "$status" "$out/want" "$out/stderr"
 state "$tree" > "$out/after"
 if diff -q "$out/before" "$out/after" >/dev/null; then pass "--undo again: nothing changed"; else fail "--undo again changed the tree"; fi
+
+# A name holding a control character: cleaned and re-dated through its file ID; the undo sets its
+# times back where it is and says that the volume refuses its old name.
+t="$work/ctrl-tree"
+rm -rf "$t" && mkdir -p "$t/tab"
+touch -d "1975-01-01 00:00:00" "$t/tab/$(printf 'tab\tname.txt')"
+status=$(run "$(winpath "$t")" --fix --journal "$(winpath "$work/fix-ctrl.txt")")
+is "control character: fixed" 0 "$status"
+[ -e "$t/tab/tabname.txt" ] && pass "control character: cleaned" || fail "control character: $(ls "$t/tab")"
+status=$(run --undo "$(winpath "$work/fix-ctrl.txt")")
+is "control character: the undo says what it could not do" 1 "$status"
+grep -q "tabname.txt,rename to tabname.txt from .*the volume refuses the old name, so it cannot be given back" "$out/stdout" &&
+  pass "control character: the old name is reported as not given back" || fail "stdout: $(cat "$out/stdout")"
+is "control character: its times are set back where it is" 1975 "$(date -u -r "$t/tab/tabname.txt" +%Y)"
 
 # What is not a journal is refused before anything changes, naming the line.
 printf 'Filename,Size\r\n' > "$work/other.txt"
