@@ -378,8 +378,7 @@ void MainWindow::onCancel() {
 
 void MainWindow::onSearch() {
   outcomeLabel.setText(L"");
-  scan(FromWide(folderBox.text()),
-       ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked(), kReadsForTheVolume});
+  scan(FromWide(folderBox.text()), ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked()});
 }
 
 void MainWindow::scan(const WideString& folder, const ScanOptions& options) {
