@@ -435,7 +435,8 @@ std::optional<JournalProblem> CheckJournalOnDisk(FileSystem& fs, const Journal& 
   for (const JournalChange& change : journal.changes) {
     if (change.kind == JournalChange::Kind::FolderTimes || change.result == JournalChange::Result::Failed) continue;
     if (!IsUsableFileId(change.fileId) || (change.fileIdAfter && !IsUsableFileId(*change.fileIdAfter))) {
-      return JournalProblem{change.line, "no file ID, where the volume keeps them: the entry cannot be confirmed"};
+      return JournalProblem{static_cast<std::size_t>(change.line),
+                            "no file ID, where the volume keeps them: the entry cannot be confirmed"};
     }
   }
   return std::nullopt;
