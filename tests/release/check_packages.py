@@ -28,7 +28,7 @@ import peversion  # noqa: E402
 ARCHITECTURES = {"x86_64": ("x86_64-w64-mingw32-", "pei-x86-64"), "i686": ("i686-w64-mingw32-", "pei-i386")}
 EXECUTABLES = ("Kestrin.exe", "kestrinc.exe")
 # Each executable's entry function and the source file that defines it.
-ENTRY_FUNCTIONS = {"Kestrin.exe": ("wWinMain", "app/Main.cpp"), "kestrinc.exe": ("wmain", "app/kestrinc/main.cpp")}
+ENTRY_FUNCTIONS = {"Kestrin.exe": ("wWinMain", "app/Main.cpp"), "kestrinc.exe": ("wmain", "app/kestrinc/ConsoleWin32.cpp")}
 # What every Windows installation has; the C runtime is the system's msvcrt.
 SYSTEM_LIBRARIES = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "mpr.dll", "msvcrt.dll",
