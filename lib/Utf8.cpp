@@ -26,15 +26,9 @@ std::string ToUtf8(WideView text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t units = CharacterUnits(text, i);
-    char32_t cp = text[i];
-    if (units == 2) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // unpaired
-    }
-    AppendUtf8(out, cp);
-    i += units;
+    const char32_t cp = CodePointAt(text, i);
+    AppendUtf8(out, IsSurrogate(cp) ? 0xFFFD : cp);  // unpaired
+    i += CharacterUnits(text, i);
   }
   return out;
 }
@@ -63,6 +57,11 @@ std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& at) {
   if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   at += static_cast<std::size_t>(extra) + 1;
   return cp;
+}
+
+char32_t CodePointAt(WideView text, std::size_t at) {
+  if (CharacterUnits(text, at) == 1) return text[at];
+  return 0x10000 + ((char32_t{text[at]} - 0xD800) << 10) + (char32_t{text[at + 1]} - 0xDC00);
 }
 
 void AppendUtf16(WideString& out, char32_t cp) {

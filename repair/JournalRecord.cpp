@@ -80,12 +80,9 @@ std::uint32_t Crc32(std::string_view bytes) {
 std::string JournalField(WideView text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsSurrogate(cp)) {
+  for (std::size_t i = 0; i < text.size(); i += CharacterUnits(text, i)) {
+    const char32_t cp = CodePointAt(text, i);
+    if (IsSurrogate(cp)) {
       // Windows names may hold one; UTF-8 cannot, so it is spelt out.
       out += "%u";
       for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
