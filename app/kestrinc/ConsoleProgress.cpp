@@ -10,6 +10,14 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 
 }  // namespace
 
+std::wstring FittedLine(const std::wstring& text, std::size_t width) {
+  if (width <= 4) width = 80;
+  std::wstring line = text;
+  if (line.size() > width - 1) line = L"..." + line.substr(line.size() - (width - 4));
+  line.resize(width - 1, L' ');
+  return line;
+}
+
 bool ConsoleCommandProgress::stopRequested() {
   if (StopRequested()) stopped_ = true;
   return stopped_;

@@ -16,6 +16,12 @@ namespace kestrinc {
 void InstallStopHandler();
 bool StopRequested();
 
+// `text` made to fill a line of a console `width` characters wide less one (a full line would move
+// the cursor to the next one): cut at its start, where a path's least telling part is, behind "...",
+// or padded with blanks over what a longer line before it left. A console too narrow for "..." and a
+// character is taken as 80 wide: the line wraps there, but the cut cannot run past the text's start.
+std::wstring FittedLine(const std::wstring& text, std::size_t width);
+
 // One line of progress on standard error, rewritten in place, only when standard error is a
 // console (a terminal on POSIX): redirected, the program writes exactly what it wrote before.
 // ProgressWin32.cpp and ProgressPosix.cpp each define it for their system.

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "app/kestrinc/ConsoleProgress.h"
+#include "lib/Utf8.h"
 
 namespace kestrinc {
 
@@ -30,25 +31,6 @@ std::uint32_t NowMs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
                                     static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000);
-}
-
-void AppendUtf8(std::string& out, wchar_t c) {
-  const auto point = static_cast<std::uint32_t>(c);
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
 }
 
 }  // namespace
@@ -75,15 +57,12 @@ void ProgressLine::show(const std::wstring& text, bool force) {
   if (!console_) return;
   const std::uint32_t now = NowMs();
   if (anyShown_ && !force && now - lastShown_ < kLineIntervalMs) return;
-  std::size_t width = 80;
+  std::size_t width = 0;
   struct winsize size {};
-  if (ioctl(console_->fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 4) width = size.ws_col;
-  // One character short of the width: a full line would move the cursor to the next one.
-  std::wstring line = text;
-  if (line.size() > width - 1) line = L"..." + line.substr(line.size() - (width - 4));
-  line.resize(width - 1, L' ');
+  if (ioctl(console_->fd, TIOCGWINSZ, &size) == 0) width = size.ws_col;
   std::string bytes = "\r";
-  for (const wchar_t c : line) AppendUtf8(bytes, c);
+  // wchar_t holds a whole code point here (UTF-32).
+  for (const wchar_t c : FittedLine(text, width)) kestrin::AppendUtf8(bytes, static_cast<char32_t>(c));
   bytes += '\r';
   // What a terminal does not take now is not worth waiting for.
   [[maybe_unused]] const ssize_t written = write(console_->fd, bytes.data(), bytes.size());

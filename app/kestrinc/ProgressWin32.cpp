@@ -44,16 +44,10 @@ void ProgressLine::show(const std::wstring& text, bool force) {
   const DWORD now = GetTickCount();
   if (anyShown_ && !force && now - lastShown_ < kLineIntervalMs) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  std::size_t width = 80;
-  // A console too narrow for "..." and a character keeps the default: the line wraps there, but
-  // the shortening below cannot run past the text's start.
-  if (GetConsoleScreenBufferInfo(console_->handle, &info) && info.dwSize.X > 4)
+  std::size_t width = 0;
+  if (GetConsoleScreenBufferInfo(console_->handle, &info) && info.dwSize.X > 0)
     width = static_cast<std::size_t>(info.dwSize.X);
-  // One character short of the width: a full line would move the cursor to the next one.
-  std::wstring line = text;
-  if (line.size() > width - 1) line = L"..." + line.substr(line.size() - (width - 4));
-  line.resize(width - 1, L' ');
-  line = L"\r" + line + L"\r";
+  const std::wstring line = L"\r" + FittedLine(text, width) + L"\r";
   DWORD written = 0;
   WriteConsoleW(console_->handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   lastShown_ = now;
