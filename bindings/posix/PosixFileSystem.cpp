@@ -17,13 +17,12 @@
 #include "bindings/posix/PosixErrors.h"
 #include "bindings/posix/PosixNames.h"
 #include "lib/CodePageText.h"
+#include "lib/FileTimeCalendar.h"
 
 namespace kestrin::posix {
 
 namespace {
 
-constexpr std::uint64_t kTicksPerMs = 10'000;
-constexpr std::uint64_t kTicksPerDay = 86'400'000ull * kTicksPerMs;
 // A FILETIME no calendar date has (FileTimeToSystemTime refuses the top bit): a time before 1601.
 constexpr FileTime kNoCalendarTime{~std::uint64_t{0}};
 
@@ -269,17 +268,6 @@ class PosixAppendFile final : public AppendFile {
   Descriptor fd_;
 };
 
-bool Leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int MonthDays(std::int64_t y, int m) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
-}
-// Days from 1601-01-01 to the first of January of `year`.
-std::int64_t DaysBeforeYear(std::int64_t year) {
-  const std::int64_t y = year - 1601;
-  return y * 365 + y / 4 - y / 100 + y / 400;
-}
-
 bool MakeFolders(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
@@ -363,40 +351,15 @@ std::optional<WideString> PosixFileSystem::finalPath(WideView path) {
 }
 
 bool PosixFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
-  if (time.value >= 0x8000'0000'0000'0000ull) return false;
-  std::int64_t days = static_cast<std::int64_t>(time.value / kTicksPerDay);
-  std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
-  SystemTime st;
-  st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-  std::int64_t year = 1601 + days / 366;
-  while (DaysBeforeYear(year + 1) <= days) ++year;
-  days -= DaysBeforeYear(year);
-  int month = 1;
-  while (days >= MonthDays(year, month)) days -= MonthDays(year, month++);
-  st.year = static_cast<std::uint16_t>(year);
-  st.month = static_cast<std::uint16_t>(month);
-  st.day = static_cast<std::uint16_t>(days + 1);
-  st.milliseconds = static_cast<std::uint16_t>(ms % 1000);
-  ms /= 1000;
-  st.second = static_cast<std::uint16_t>(ms % 60);
-  ms /= 60;
-  st.minute = static_cast<std::uint16_t>(ms % 60);
-  st.hour = static_cast<std::uint16_t>(ms / 60);
-  out = st;
-  return true;
+  const std::optional<SystemTime> calendar = CalendarOfFileTime(time);
+  if (calendar) out = *calendar;
+  return calendar.has_value();
 }
 
-bool PosixFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
-  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > MonthDays(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) {
-    return false;
-  }
-  std::int64_t days = DaysBeforeYear(t.year);
-  for (int m = 1; m < t.month; ++m) days += MonthDays(t.year, m);
-  days += t.day - 1;
-  const std::uint64_t ms = ((std::uint64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 1000 + t.milliseconds;
-  out = FileTime{static_cast<std::uint64_t>(days) * kTicksPerDay + ms * kTicksPerMs};
-  return true;
+bool PosixFileSystem::systemTimeToFileTime(const SystemTime& time, FileTime& out) {
+  const std::optional<FileTime> value = FileTimeOfCalendar(time);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 SystemTime PosixFileSystem::localTime() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "lib/Csv.h"
+#include "lib/FileTimeCalendar.h"
 
 namespace kestrin {
 void PrintTo(const FileTime& time, std::ostream* out) {
@@ -602,43 +603,15 @@ std::optional<WideString> FakeFileSystem::finalPath(WideView path) {
 }
 
 bool FakeFileSystem::fileTimeToSystemTime(FileTime time, SystemTime& out) {
-  if (time.value >= 0x8000'0000'0000'0000ull) return false;
-  std::int64_t days = static_cast<std::int64_t>(time.value / kTicksPerDay);
-  std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
-  SystemTime st;
-  st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-  // Whole 400-year cycles of the calendar first: the scan's tests convert stamps by the million.
-  constexpr std::int64_t kDaysPer400Years = 146'097;
-  std::int64_t year = 1601 + 400 * (days / kDaysPer400Years);
-  days %= kDaysPer400Years;
-  for (;;) {
-    const std::int64_t inYear = Leap(year) ? 366 : 365;
-    if (days < inYear) break;
-    days -= inYear;
-    ++year;
-  }
-  int month = 1;
-  while (days >= MonthDays(year, month)) days -= MonthDays(year, month++);
-  st.year = static_cast<std::uint16_t>(year);
-  st.month = static_cast<std::uint16_t>(month);
-  st.day = static_cast<std::uint16_t>(days + 1);
-  st.milliseconds = static_cast<std::uint16_t>(ms % 1000);
-  ms /= 1000;
-  st.second = static_cast<std::uint16_t>(ms % 60);
-  ms /= 60;
-  st.minute = static_cast<std::uint16_t>(ms % 60);
-  st.hour = static_cast<std::uint16_t>(ms / 60);
-  out = st;
-  return true;
+  const std::optional<SystemTime> calendar = CalendarOfFileTime(time);
+  if (calendar) out = *calendar;
+  return calendar.has_value();
 }
 
-bool FakeFileSystem::systemTimeToFileTime(const SystemTime& t, FileTime& out) {
-  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > MonthDays(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59 || t.milliseconds > 999) {
-    return false;
-  }
-  out = MakeFileTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds);
-  return true;
+bool FakeFileSystem::systemTimeToFileTime(const SystemTime& time, FileTime& out) {
+  const std::optional<FileTime> value = FileTimeOfCalendar(time);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access) {
