@@ -255,6 +255,14 @@ class FileSystem {
 
   // GetVolumeInformation of a root ("C:\" or "\\server\share\"); false when the volume does not answer.
   virtual bool volumeInformation(WideView root, VolumeFacts& facts) = 0;
+  // Whether the folder at `folder` is served from another machine or process (VolumeFacts::remote),
+  // where the binding tells it below the root: a POSIX system mounts its shares and FUSE volumes
+  // anywhere below the one root that volumeInformation answers for. Nothing where the root's
+  // answer stands for every folder on it, or the binding cannot tell.
+  virtual std::optional<bool> remoteFolder(WideView folder) {
+    (void)folder;
+    return std::nullopt;
+  }
 
   // FindFirstFileW: the first entry goes into `data`; the error code when nothing can be listed.
   virtual Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) = 0;

@@ -34,6 +34,7 @@ std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder) {
   if (!root) return std::nullopt;
   VolumeFacts facts;
   if (!fs.volumeInformation(*root, facts)) return std::nullopt;
+  if (const std::optional<bool> remote = fs.remoteFolder(folder)) facts.remote = *remote;
   return facts;
 }
 

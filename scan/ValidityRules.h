@@ -14,8 +14,9 @@ namespace kestrin {
 // share path; nothing for any other text (relative paths, "D:" without a backslash, empty).
 std::optional<WideString> VolumeRoot(WideView folder);
 
-// Finds the volume root of `folder` and asks the volume for its facts; nothing when the text has
-// no root form or the volume does not answer.
+// Finds the volume root of `folder` and asks the volume for its facts, and whether the folder
+// itself is remote where the binding tells it below the root; nothing when the text has no root
+// form or the volume does not answer.
 std::optional<VolumeFacts> ProbeVolume(FileSystem& fs, WideView folder);
 
 // Whether a stamp is a plausible date from 1980 to the current local year, which the caller has

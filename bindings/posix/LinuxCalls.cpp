@@ -3,6 +3,7 @@
 // system without RENAME_NOREPLACE), the portable call stands in.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,30 @@ namespace kestrin::posix {
 namespace {
 
 UnixTime FromStatx(const struct statx_timestamp& time) { return UnixTime{time.tv_sec, time.tv_nsec}; }
+
+// The kinds of file system (statfs's f_type, linux/magic.h and the file systems' own sources) whose
+// every request is a round trip to another machine, or to a process in user space for FUSE.
+bool IsRemoteKind(std::uint64_t type) {
+  switch (type) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFE534D42:  // SMB2
+    case 0xFF534D42:  // CIFS
+    case 0x65735546:  // FUSE (sshfs, rclone, cloud drives, ...)
+    case 0x01021997:  // 9p (virtual machines' shared folders, WSL's drives)
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x73757245:  // Coda
+    case 0x564C:      // NCP
+    case 0x0BD00BD0:  // Lustre
+    case 0x19830326:  // FhGFS / BeeGFS
+    case 0x47504653:  // GPFS
+      return true;
+    default:
+      return false;
+  }
+}
 
 class LinuxSystemCalls final : public PortableSystemCalls {
  public:
@@ -65,6 +90,12 @@ class LinuxSystemCalls final : public PortableSystemCalls {
       }
       path.resize(path.size() * 2);
     }
+  }
+
+  std::optional<bool> remoteVolume(const char* path) override {
+    struct statfs st;
+    if (statfs(path, &st) != 0) return std::nullopt;
+    return IsRemoteKind(static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)));
   }
 };
 

@@ -7,6 +7,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -89,6 +93,19 @@ std::optional<std::string> PortableSystemCalls::pathOf(int fd, const std::string
   std::string path(resolved);
   free(resolved);
   return path;
+}
+
+std::optional<bool> PortableSystemCalls::remoteVolume(const char* path) {
+#if defined(__APPLE__)
+  // macOS marks every file system kept on this machine's own disks; a share or a FUSE volume is not.
+  struct statfs st;
+  if (statfs(path, &st) != 0) return std::nullopt;
+  return (st.f_flags & MNT_LOCAL) == 0;
+#else
+  // POSIX gives no way to tell: statvfs names no kind of file system.
+  (void)path;
+  return std::nullopt;
+#endif
 }
 
 SystemCalls& PortableCalls() {

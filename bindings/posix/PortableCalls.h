@@ -12,6 +12,7 @@ class PortableSystemCalls : public SystemCalls {
   int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to,
                       const EntryStatus& entry) override;
   std::optional<std::string> pathOf(int fd, const std::string& openedBy) override;
+  std::optional<bool> remoteVolume(const char* path) override;
 };
 
 }  // namespace kestrin::posix

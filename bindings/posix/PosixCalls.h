@@ -49,6 +49,9 @@ class SystemCalls {
   // The absolute path of the open descriptor `fd`, which was opened by `openedBy`; nothing where
   // the system cannot tell.
   virtual std::optional<std::string> pathOf(int fd, const std::string& openedBy) = 0;
+  // Whether the file system holding `path` is served from another machine or process (a network
+  // or FUSE mount); nothing where the system cannot tell or the path cannot be read.
+  virtual std::optional<bool> remoteVolume(const char* path) = 0;
 };
 
 SystemCalls& NativeCalls();

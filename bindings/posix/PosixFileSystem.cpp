@@ -288,6 +288,12 @@ bool PosixFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
   return true;
 }
 
+std::optional<bool> PosixFileSystem::remoteFolder(WideView folder) {
+  const auto path = PathToBytes(folder);
+  if (!path) return std::nullopt;
+  return calls_.remoteVolume(path->c_str());
+}
+
 Opened<DirectorySearch> PosixFileSystem::findFirst(WideView pattern, FindData& data) {
   // "*.*" lists everything in a folder; the core asks for nothing else.
   constexpr WideView kAll = u"\\*.*";

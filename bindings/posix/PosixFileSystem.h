@@ -24,6 +24,8 @@ class PosixFileSystem final : public FileSystem {
   bool codePageUsable() const { return codePage_.usable(); }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
+  // Each mount below the one root answers for itself: a network or FUSE file system is remote.
+  std::optional<bool> remoteFolder(WideView folder) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
   std::optional<WideString> fullPath(WideView path) override;
   std::optional<WideString> finalPath(WideView path) override;

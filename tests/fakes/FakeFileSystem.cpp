@@ -516,6 +516,13 @@ bool FakeFileSystem::volumeInformation(WideView root, VolumeFacts& facts) {
   return false;
 }
 
+std::optional<bool> FakeFileSystem::remoteFolder(WideView folder) {
+  const std::lock_guard lock(mutex_);
+  const auto it = remoteFolders_.find(folder);
+  if (it == remoteFolders_.end()) return std::nullopt;
+  return it->second;
+}
+
 Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& data) {
   std::unique_lock lock(mutex_);
   if (maxDelay_.count() > 0) {

@@ -83,6 +83,9 @@ class FakeFileSystem final : public FileSystem {
   void addVolume(const WideString& root, VolumeFacts facts = {255, kCasePreservedNames | 0x1});
   // The serial number that the volume's folders give in their identity (1 unless set).
   void setVolumeSerial(const WideString& root, std::uint64_t serial);
+  // What remoteFolder answers for the folder at the full path `folder` (nothing unless set): a
+  // mount below a volume's root, as a POSIX system has them.
+  void setRemoteFolder(const WideString& folder, bool remote) { remoteFolders_[folder] = remote; }
   // Adds a folder or file at a full path, making missing parent folders; returns it for changes.
   Entry& addFolder(const WideString& path);
   Entry& addFile(const WideString& path, std::uint64_t size = 0);
@@ -165,6 +168,7 @@ class FakeFileSystem final : public FileSystem {
   const std::vector<WideString>& deleteCalls() const { return deleteCalls_; }
 
   bool volumeInformation(WideView root, VolumeFacts& facts) override;
+  std::optional<bool> remoteFolder(WideView folder) override;
   Opened<DirectorySearch> findFirst(WideView pattern, FindData& data) override;
   // Resolves as Windows does: "/" becomes "\", runs of separators are one, "." and ".." go
   // (never above the root), and the last name loses its trailing dots and blanks.
@@ -231,6 +235,7 @@ class FakeFileSystem final : public FileSystem {
   std::function<void()> onSearch_;
   std::map<WideString, std::pair<VolumeFacts, std::unique_ptr<Entry>>> volumes_;
   std::map<WideString, std::uint64_t> serials_;
+  std::map<WideString, bool, std::less<>> remoteFolders_;
   std::vector<std::tuple<Op, WideString, std::uint32_t>> failures_;
   std::pair<int, std::uint32_t> failCall_{0, 0};
   std::pair<int, std::uint32_t> stop_{0, 0};

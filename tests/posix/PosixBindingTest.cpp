@@ -15,6 +15,8 @@
 #include "bindings/posix/PosixNames.h"
 #include "bindings/posix/PosixTimes.h"
 #include "lib/ErrorText.h"
+#include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
 #include "tests/posix/TempTree.h"
 
 namespace kestrin::posix {
@@ -291,6 +293,29 @@ TEST_P(PosixFileSystemTest, FullPathsAreResolvedByTheTextAlone) {
   EXPECT_TRUE(fs_.volumeInformation(u"Z:\\", facts));
   EXPECT_EQ(facts.maxComponentLength, 255u);
   EXPECT_FALSE(fs_.volumeInformation(u"C:\\", facts));
+}
+
+// A folder on this machine's disk is local to either set of calls; one on a network or FUSE mount
+// (the folder the latency file system's test mounts, given as KESTRIN_REMOTE_FOLDER) is remote to
+// Linux's calls, and unknown to the portable ones, which have no way to tell on Linux.
+TEST_P(PosixFileSystemTest, AFolderIsRemoteOnANetworkOrFuseMountOnly) {
+  const bool native = GetParam() == &NativeCalls();
+  const std::optional<bool> local = native ? std::optional<bool>(false) : std::nullopt;
+  EXPECT_EQ(fs_.remoteFolder(core()), local);
+  EXPECT_EQ(fs_.remoteFolder(extended("")), local);
+  EXPECT_EQ(fs_.remoteFolder(core("nothing-here")), std::nullopt);
+  const auto facts = ProbeVolume(fs_, core());
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_FALSE(facts->remote);
+  const char* mounted = getenv("KESTRIN_REMOTE_FOLDER");
+  if (!mounted || !*mounted) GTEST_SKIP() << "no remote folder given (KESTRIN_REMOTE_FOLDER)";
+  const WideString remote = PathFromBytes(mounted);
+  EXPECT_EQ(fs_.remoteFolder(remote), native ? std::optional<bool>(true) : std::nullopt);
+  const auto remoteFacts = ProbeVolume(fs_, remote);
+  ASSERT_TRUE(remoteFacts.has_value());
+  EXPECT_EQ(remoteFacts->remote, native);
+  // So a scan there keeps more reads in flight by default than on the local disk.
+  if (native) EXPECT_GT(ReadsInFlightFor(*remoteFacts), ReadsInFlightFor(*facts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PosixFileSystemTest, ::testing::Values(&NativeCalls(), &PortableCalls()),

@@ -196,5 +196,33 @@ TEST(ProbeVolume, AsksTheVolumeAndGivesItsFacts) {
   EXPECT_EQ(fs.volumeQueries(), 4);
 }
 
+// A mount below the root answers for itself, either way; elsewhere the root's answer stands.
+TEST(ProbeVolume, AFolderTheBindingKnowsToBeRemoteOverridesItsRoot) {
+  FakeFileSystem fs;
+  fs.addVolume(u"Z:\\", VolumeFacts{255, kCasePreservedNames});
+  VolumeFacts share{255, kCasePreservedNames};
+  share.remote = true;
+  fs.addVolume(u"Y:\\", share);
+  fs.setRemoteFolder(u"Z:\\mnt\\nas", true);
+  fs.setRemoteFolder(u"Y:\\cache", false);
+  struct Case {
+    const char16_t* folder;
+    bool remote;
+  } cases[] = {
+      {u"Z:\\mnt\\nas", true},
+      {u"Z:\\home", false},
+      {u"Y:\\cache", false},
+      {u"Y:\\photos", true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const auto facts = ProbeVolume(fs, c.folder);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->remote, c.remote);
+    EXPECT_EQ(facts->maxComponentLength, 255u);
+  }
+}
+
 }  // namespace
 }  // namespace kestrin
