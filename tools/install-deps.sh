@@ -9,6 +9,7 @@ packages=(
   wine64                                            # runs them
   xvfb xdotool imagemagick x11-utils                # a display for the window, screenshots
   python3 procps
+  libfuse3-dev fuse3 pkg-config                     # latencyfs, for the tests and benchmark of slow volumes
   clang-format                                      # the format check
 )
 missing=()
