@@ -40,9 +40,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Mounts the tree with the delays given (latencyfs's options); waits for the mount with a deadline.
+# Mounts the folder with the delays given (latencyfs's options); waits for the mount with a deadline.
 mount_tree() {
-  "$latencyfs" "$tree" "$mount" -f "$@" 2>"$out/latencyfs.log" &
+  local source=$1
+  shift
+  "$latencyfs" "$source" "$mount" -f "$@" 2>"$out/latencyfs.log" &
   fs_pid=$!
   local due=$(($(now_ms) + 10000))
   until [ "$(stat -f -c %t "$mount" 2>/dev/null)" = 65735546 ]; do
@@ -80,7 +82,7 @@ for i in 1 2 3; do printf 'x' > "$tree/old-root-$i.txt" && old "$tree/old-root-$
 root_rows=3
 
 # --- The mount is remote to the binding: a scan there keeps a share's reads in flight by default.
-mount_tree --dir-ms 5 --attr-ms 1
+mount_tree "$tree" --dir-ms 5 --attr-ms 1
 KESTRIN_REMOTE_FOLDER=$mount "$posix_tests" --gtest_filter='*AFolderIsRemoteOnANetworkOrFuseMountOnly*' \
   >"$out/remote.log" 2>&1
 status=$?
@@ -116,8 +118,17 @@ done
 unmount
 
 # --- SIGINT during a slow scan, reads in flight: within a second, a prefix of the whole report.
-# At 200 ms a listing, the whole scan takes more than a second even eight at a time.
-mount_tree --dir-ms 200 --attr-ms 2
+# A share's 20 ms a listing, on a tree of 585 folders whose scan takes more than a second even
+# eight reads at a time; rows in the scanned folder, in the middle of the tree and at its end.
+slow=$work/slow
+mkdir -p "$slow"/{1..8}/{1..8}/{1..8}
+for i in 1 2 3; do printf 'x' > "$slow/old-root-$i.txt" && old "$slow/old-root-$i.txt"; done
+for f in "$slow"/4/4/old.txt "$slow"/8/8/8/old.txt; do printf 'x' > "$f" && old "$f"; done
+mount_tree "$slow" --dir-ms 20 --attr-ms 1
+"$exe" "$mount" >"$out/whole.csv" 2>"$out/whole.err"
+is "the slow tree's whole scan: exit 1" 1 $?
+rows=$(($(wc -l <"$out/whole.csv") - 1))
+is "the slow tree's rows" 5 "$rows"
 "$exe" "$mount" --jobs 8 >"$out/stopped.csv" 2>"$out/stopped.err" &
 scan_pid=$!
 # Waits until the scan holds a subfolder of the mount open: reads are in flight, and the scanned
@@ -145,7 +156,8 @@ done
 if [ -n "$ended" ] && [ $((ended - asked)) -le 1000 ]; then
   pass "SIGINT ended the scan in $((ended - asked)) ms"
 else
-  fail "SIGINT did not end the scan within a second (${ended:+$((ended - asked)) ms}${ended:-still running after 5 s})"
+  if [ -n "$ended" ]; then took="$((ended - asked)) ms"; else took="still running after 5 s"; fi
+  fail "SIGINT did not end the scan within a second ($took)"
 fi
 wait $scan_pid
 is "the stopped scan: exit 3" 3 $?
@@ -153,7 +165,7 @@ scan_pid=""
 is "it says it was stopped" 1 "$(grep -c 'Stopped by the user.' "$out/stopped.err")"
 stopped_rows=$(($(wc -l <"$out/stopped.csv") - 1))
 size=$(stat -c %s "$out/stopped.csv")
-if cmp -s -n "$size" "$out/stopped.csv" "$out/one.csv" && [ "$stopped_rows" -ge "$root_rows" ] &&
+if cmp -s -n "$size" "$out/stopped.csv" "$out/whole.csv" && [ "$stopped_rows" -ge "$root_rows" ] &&
   [ "$stopped_rows" -lt "$rows" ]; then
   pass "the stopped report is the first $stopped_rows of the $rows rows"
 else
