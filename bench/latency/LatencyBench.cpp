@@ -1,0 +1,288 @@
+// The scan on a slow volume with one folder read at a time and with several in flight, side by
+// side in one run, and on the same tree on the local disk.
+//
+//   kestrin_latency_bench [--scale S] [--rounds N] [--jobs N] [--dir-ms N] [--attr-ms N] [--work DIR]
+//
+// Builds (once) a tree of about 2,000 folders and 20,000 files times S (default 1; 0.1 for a quick
+// run), one file in ten dated 1975, mounts it through latencyfs with a delay on every folder
+// listing (default 20 ms) and every attribute read (default 1 ms), and alternates, round after
+// round: the scan core (ScanFolder over the POSIX binding) through the mount with one read at a
+// time and with --jobs reads in flight (default 8), then on the tree itself with one read at a
+// time and with the volume's default. Prints each round and the medians' ratios. Runs as root
+// (FUSE mounts); unmounts at the end, and on Ctrl+C.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bindings/posix/PosixFileSystem.h"
+#include "bindings/posix/PosixNames.h"
+#include "scan/FolderScan.h"
+
+namespace {
+
+using namespace kestrin::bench;
+
+std::atomic<bool> interrupted{false};
+
+struct Settings {
+  double scale = 1.0;
+  int rounds = 3;
+  std::uint32_t jobs = 8;
+  int dirMs = 20;
+  int attrMs = 1;
+  std::string work;
+};
+
+// The tree's shape: top folders, each with kMiddle folders, each with kLeaves folders, every
+// folder holding kFiles files. At scale 1: 10 + 140 + 1,820 = 1,970 folders, 19,700 files.
+constexpr int kMiddle = 14;
+constexpr int kLeaves = 13;
+constexpr int kFiles = 10;
+
+bool MakeFolderWithFiles(const std::string& folder, long& made) {
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  for (int i = 0; i < kFiles; ++i, ++made) {
+    const std::string file = folder + "/photo_" + std::to_string(i) + ".jpg";
+    std::ofstream(file) << 'x';
+    if (made % 10 == 3) {
+      // 1975-06-01: listed by the scan, so that its rows are real work.
+      const struct timespec old[2] = {{170'812'800, 0}, {170'812'800, 0}};
+      if (utimensat(AT_FDCWD, file.c_str(), old, 0) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Makes the tree under `root` unless a marker of the same shape says it is there already.
+bool MakeTree(const std::string& root, int tops, long& folders, long& files) {
+  folders = 1 + tops + static_cast<long>(tops) * kMiddle + static_cast<long>(tops) * kMiddle * kLeaves;
+  files = folders * kFiles;
+  const std::string marker = root + ".complete-" + std::to_string(tops);
+  struct stat st;
+  if (stat(marker.c_str(), &st) == 0) return true;
+  std::printf("Building a tree of %ld folders and %ld files in %s ...\n", folders, files, root.c_str());
+  std::fflush(stdout);
+  long made = 0;
+  if (!MakeFolderWithFiles(root, made)) return false;
+  for (int t = 0; t < tops; ++t) {
+    const std::string top = root + "/top" + std::to_string(t);
+    if (!MakeFolderWithFiles(top, made)) return false;
+    for (int m = 0; m < kMiddle; ++m) {
+      const std::string middle = top + "/mid" + std::to_string(m);
+      if (!MakeFolderWithFiles(middle, made)) return false;
+      for (int l = 0; l < kLeaves; ++l) {
+        if (!MakeFolderWithFiles(middle + "/leaf" + std::to_string(l), made)) return false;
+      }
+    }
+  }
+  std::ofstream(marker) << "done\n";
+  return true;
+}
+
+bool IsFuseMount(const std::string& path) {
+  struct statfs st;
+  return statfs(path.c_str(), &st) == 0 && static_cast<unsigned long>(st.f_type) == 0x65735546ul;
+}
+
+// latencyfs serving `source` at `mount` for as long as it lives.
+class LatencyMount {
+ public:
+  LatencyMount(const std::string& source, const std::string& mount, const Settings& settings) : mount_(mount) {
+    mkdir(mount.c_str(), 0755);
+    const std::string dirMs = std::to_string(settings.dirMs);
+    const std::string attrMs = std::to_string(settings.attrMs);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(KESTRIN_LATENCYFS, "latencyfs", source.c_str(), mount.c_str(), "-f", "--dir-ms", dirMs.c_str(), "--attr-ms",
+            attrMs.c_str(), static_cast<char*>(nullptr));
+      std::perror("latencyfs");
+      _exit(127);
+    }
+    const auto due = Clock::now() + std::chrono::seconds(10);
+    while (pid_ > 0 && !IsFuseMount(mount) && Clock::now() < due) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mounted_ = IsFuseMount(mount);
+  }
+  ~LatencyMount() {
+    if (pid_ <= 0) return;
+    const std::string unmount = "fusermount3 -u '" + mount_ + "'";
+    if (std::system(unmount.c_str()) != 0) kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  LatencyMount(const LatencyMount&) = delete;
+  LatencyMount& operator=(const LatencyMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string mount_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
+
+class BenchObserver final : public kestrin::ScanObserver {
+ public:
+  bool stopRequested() override { return interrupted.load(); }
+};
+
+struct ScanRun {
+  double seconds = 0;
+  std::size_t rows = 0;
+  kestrin::ScanOutcome outcome = kestrin::ScanOutcome::InvalidFolder;
+};
+
+ScanRun Scan(const std::string& folder, std::uint32_t reads) {
+  kestrin::posix::PosixFileSystem fs;
+  kestrin::ScanOptions options;
+  options.readsInFlight = reads;
+  kestrin::ResultTable table;
+  BenchObserver observer;
+  ScanRun run;
+  const kestrin::WideString path = kestrin::posix::PathFromBytes(folder);
+  run.seconds = Seconds([&] { run.outcome = kestrin::ScanFolder(fs, path, options, table, observer); });
+  run.rows = table.size();
+  return run;
+}
+
+const char* ReadsText(std::uint32_t reads) {
+  static std::string text;
+  text = reads == kestrin::kReadsForTheVolume ? "default" : std::to_string(reads);
+  return text.c_str();
+}
+
+bool ReadOptions(int argc, char** argv, Settings& settings) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 == argc) return false;
+    const char* value = argv[++i];
+    if (arg == "--scale") {
+      settings.scale = std::strtod(value, nullptr);
+    } else if (arg == "--rounds") {
+      settings.rounds = std::atoi(value);
+    } else if (arg == "--jobs") {
+      settings.jobs = static_cast<std::uint32_t>(std::atoi(value));
+    } else if (arg == "--dir-ms") {
+      settings.dirMs = std::atoi(value);
+    } else if (arg == "--attr-ms") {
+      settings.attrMs = std::atoi(value);
+    } else if (arg == "--work") {
+      settings.work = value;
+    } else {
+      return false;
+    }
+  }
+  return settings.scale > 0 && settings.rounds >= 1 && settings.jobs >= 2 &&
+         settings.jobs <= kestrin::kMaxReadsInFlight && settings.dirMs >= 0 && settings.attrMs >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (!ReadOptions(argc, argv, settings)) {
+    std::fprintf(stderr,
+                 "usage: kestrin_latency_bench [--scale S] [--rounds N] [--jobs N (2 to 64)] [--dir-ms N] "
+                 "[--attr-ms N] [--work DIR]\n");
+    return 2;
+  }
+  if (settings.work.empty()) {
+    const char* temp = std::getenv("TMPDIR");
+    settings.work = std::string(temp && *temp ? temp : "/tmp") + "/kestrin-latency-bench";
+  }
+  mkdir(settings.work.c_str(), 0755);
+  const int tops = std::max(1, static_cast<int>(10 * settings.scale + 0.5));
+  const std::string tree = settings.work + "/tree-" + std::to_string(tops);
+  long folders = 0, files = 0;
+  if (!MakeTree(tree, tops, folders, files)) {
+    std::fprintf(stderr, "cannot make the tree in %s: %s\n", tree.c_str(), std::strerror(errno));
+    return 1;
+  }
+  struct sigaction stop {};
+  stop.sa_handler = [](int) { interrupted = true; };
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+
+  const std::string mount = settings.work + "/mount";
+  LatencyMount latency(tree, mount, settings);
+  if (!latency.mounted()) {
+    std::fprintf(stderr, "latencyfs (%s) did not mount %s at %s (FUSE needs root)\n", KESTRIN_LATENCYFS, tree.c_str(),
+                 mount.c_str());
+    return 1;
+  }
+  std::printf("%ld folders, %ld files; through latencyfs at %d ms a folder listing and %d ms an attribute read\n",
+              folders, files, settings.dirMs, settings.attrMs);
+  std::printf("%d rounds, each: slow 1, slow %u, local 1, local default (medians of 5 local scans a round)\n",
+              settings.rounds, settings.jobs);
+
+  const std::uint32_t localDefault = kestrin::kReadsForTheVolume;
+  std::vector<double> slowOne, slowMany, localOne, localDefaults;
+  std::size_t rows = 0;
+  bool rowsAgree = true;
+  const auto note = [&](const ScanRun& run) {
+    if (run.outcome == kestrin::ScanOutcome::Stopped || run.outcome == kestrin::ScanOutcome::InvalidFolder) {
+      rowsAgree = false;
+    } else if (rows == 0) {
+      rows = run.rows;
+    } else if (run.rows != rows) {
+      rowsAgree = false;
+    }
+  };
+  // A warm-up of the local tree: its entries in the page cache for every round alike.
+  Scan(tree, 1);
+  for (int round = 0; round < settings.rounds && !interrupted; ++round) {
+    const ScanRun one = Scan(mount, 1);
+    const ScanRun many = Scan(mount, settings.jobs);
+    std::vector<double> roundLocalOne, roundLocalDefault;
+    for (int i = 0; i < 5; ++i) {
+      const ScanRun local = Scan(tree, 1);
+      const ScanRun chosen = Scan(tree, localDefault);
+      note(local);
+      note(chosen);
+      roundLocalOne.push_back(local.seconds);
+      roundLocalDefault.push_back(chosen.seconds);
+    }
+    note(one);
+    note(many);
+    slowOne.push_back(one.seconds);
+    slowMany.push_back(many.seconds);
+    localOne.push_back(Median(roundLocalOne));
+    localDefaults.push_back(Median(roundLocalDefault));
+    std::printf("round %d: slow 1 %.2f s, slow %u %.2f s (%.2fx); local 1 %.4f s, local default %.4f s (%.3f of 1)\n",
+                round + 1, one.seconds, settings.jobs, many.seconds, one.seconds / many.seconds, localOne.back(),
+                localDefaults.back(), localDefaults.back() / localOne.back());
+    std::fflush(stdout);
+  }
+  if (interrupted || slowOne.empty()) {
+    std::printf("stopped\n");
+    return 3;
+  }
+  const double speedUp = Median(slowOne) / Median(slowMany);
+  const double localRatio = Median(localDefaults) / Median(localOne);
+  std::printf("\n%zu rows in every scan: %s\n", rows, rowsAgree ? "yes" : "NO");
+  std::printf("slow volume:  1 read %.2f s, %u in flight %.2f s: %.2f times faster (goal at least 5)\n",
+              Median(slowOne), settings.jobs, Median(slowMany), speedUp);
+  std::printf("local tree:   1 read %.4f s, default (%s) %.4f s: %.3f of one at a time (goal at most 1.05)\n",
+              Median(localOne), ReadsText(localDefault), Median(localDefaults), localRatio);
+  return rowsAgree ? 0 : 1;
+}
