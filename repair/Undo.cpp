@@ -243,7 +243,7 @@ class Undoer {
       fail(refusal, std::nullopt);
       return;
     }
-    if (!IsEntryTheFixLeft(entry->identity(), change, newPath)) {
+    if (!IsEntryTheFixLeft(entry->identity(), changes, index, newPath)) {
       fail(kAnotherEntry, std::nullopt);
       return;
     }
@@ -347,17 +347,40 @@ class Undoer {
     return moved != idAt_.end() ? moved->second : recorded;
   }
 
-  // Whether the open entry at `path` is the one the rename `change` left there: the file ID it had
-  // after the rename (before it, in a version 1 journal), and, as a version 2 journal records, the
-  // same creation time and, for a file, the same size and last write: a new entry given a freed ID
-  // shows other ones.
-  bool IsEntryTheFixLeft(const EntryIdentity& identity, const JournalChange& change, const WideString& path) const {
+  // Whether the open entry at `path` is the one the rename `changes[index]` left there: the file ID
+  // it had after the rename (before it, in a version 1 journal), and, as a version 2 journal records,
+  // the same creation time and, for a file, the same size and last write: a new entry given a freed
+  // ID shows other ones. The times may also be those an undo of the entry's own re-dating set back
+  // (a fix re-dates before it renames, and an undo before this one could not give the name back).
+  bool IsEntryTheFixLeft(const EntryIdentity& identity, const std::vector<JournalChange>& changes, std::size_t index,
+                         const WideString& path) const {
+    const JournalChange& change = changes[index];
     const std::uint64_t recorded = change.fileIdAfter ? *change.fileIdAfter : change.fileId;
     if (!SameId(identity.fileId, ExpectedId(path, recorded))) return false;
-    if (change.creation && identity.creation != *change.creation) return false;
+    const StampTriple* setBack = TimesSetBackBefore(changes, index);
+    if (change.creation && identity.creation != *change.creation &&
+        !(setBack && identity.creation == setBack->creation)) {
+      return false;
+    }
     if (identity.attributes & attr::kDirectory) return true;
-    return (!change.size || identity.size == *change.size) &&
-           (!change.lastWrite || identity.lastWrite == *change.lastWrite);
+    if (change.size && identity.size != *change.size) return false;
+    return !change.lastWrite || identity.lastWrite == *change.lastWrite ||
+           (setBack && AsKept(identity.lastWrite, setBack->lastWrite, kLastWriteGrain));
+  }
+
+  // The times before the re-dating, made earlier by the same fix, of the entry the rename
+  // `changes[index]` renamed: what an undo sets back. Null where the fix did not re-date it first.
+  static const StampTriple* TimesSetBackBefore(const std::vector<JournalChange>& changes, std::size_t index) {
+    const JournalChange& rename = changes[index];
+    const WideString oldPath = rename.path + rename.oldName;
+    for (std::size_t i = index; i-- > 0;) {
+      const JournalChange& earlier = changes[i];
+      if (earlier.kind == JournalChange::Kind::Times && earlier.result != JournalChange::Result::Failed &&
+          earlier.path == oldPath && earlier.fileId == rename.fileId) {
+        return &earlier.before;
+      }
+    }
+    return nullptr;
   }
 
   // Null when the open entry at `path` is the entry there itself, inside the journal's folder,

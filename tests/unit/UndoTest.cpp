@@ -604,6 +604,16 @@ TEST(Undo, AnOldNameTheVolumeRefusesIsReportedAndTheTimesAreSetBackWhereTheEntry
   const FakeFileSystem::Entry* now = fs.find(u"C:\\Data\\AB.TXT");
   ASSERT_TRUE(now);
   EXPECT_EQ(now->lastWrite, k2099) << "the times are back, under the name the entry keeps";
+
+  // Run again, it changes nothing and says the same: only the name is not back.
+  const std::string after = TreeSnapshot(fs, u"C:\\Data\\AB.TXT");
+  const auto again = UndoJournalFile(fs, kJournal);
+  ASSERT_TRUE(std::holds_alternative<UndoOutcome>(again));
+  const UndoOutcome& second = std::get<UndoOutcome>(again);
+  ASSERT_EQ(second.failures.size(), 1u) << second.failures.front().reason;
+  EXPECT_EQ(second.failures[0].reason, kOldNameRefused);
+  EXPECT_EQ(second.undone, second.total - 1);
+  EXPECT_EQ(TreeSnapshot(fs, u"C:\\Data\\AB.TXT"), after);
 }
 
 // The undo with each of its file-system calls failing in turn (the opens, reading and setting
