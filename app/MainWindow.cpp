@@ -565,7 +565,9 @@ void MainWindow::undoJournal(const WideString& path, bool lastFix) {
   if (ui::Application::current().terminated()) return;
   // A stopped undo can be taken up again: an undo of the same journal takes back the rest.
   if (!outcome.stopped && lastFixJournal_ == journal.path) lastFixJournal_.reset();
-  const std::wstring text = UndoOutcomeText(outcome.undone, outcome.total, outcome.failures.size(), outcome.stopped);
+  const std::wstring text = NothingWasLeftToUndo(outcome) ? FromUtf8(kNothingLeftToUndo)
+                                                          : UndoOutcomeText(outcome.undone, outcome.total,
+                                                                            outcome.failures.size(), outcome.stopped);
   if (!outcome.failures.empty()) {
     ui::ShowErrorMessage(handle(), UndoFailuresText(outcome, errorText));
   } else if (outcome.stopped) {

@@ -145,4 +145,9 @@ UndoOutcome RunUndoCommand(FileSystem& fs, const JournalToUndo& journal, Command
   return UndoJournal(fs, *sound, progress);
 }
 
+bool NothingWasLeftToUndo(const UndoOutcome& outcome) {
+  return outcome.total > 0 && outcome.undone == outcome.total && !outcome.changedAnything && outcome.failures.empty() &&
+         !outcome.stopped;
+}
+
 }  // namespace kestrin

@@ -88,6 +88,10 @@ std::string UndoRefusalText(FileSystem& fs, SystemMessages& messages, const Jour
 // Undoes a journal that was read and found sound (its refusal() is null).
 UndoOutcome RunUndoCommand(FileSystem& fs, const JournalToUndo& journal, CommandProgress& progress = NoProgress());
 
+// Whether an undo found every change undone already and changed nothing: the front ends then say
+// kNothingLeftToUndo rather than "Undid N of N".
+bool NothingWasLeftToUndo(const UndoOutcome& outcome);
+
 // The text of a failed call's error in UTF-8, as the reports give it.
 std::string ErrorTextUtf8(FileSystem& fs, SystemMessages& messages, std::uint32_t error);
 

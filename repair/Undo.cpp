@@ -175,6 +175,7 @@ class Undoer {
         fail("", set.error());
         return;
       }
+      outcome_.changedAnything = true;
       // The others are back; such a time stays as the fix wrote it, which the call does not tell.
       if (reachable != old) {
         fail(kTimeCannotBeSetBack, std::nullopt);
@@ -265,6 +266,7 @@ class Undoer {
     }
     idAt_[oldPath] = entry->identity().fileId;
     renamedIn_.insert(folder);
+    outcome_.changedAnything = true;
     ++outcome_.undone;
   }
 
@@ -303,7 +305,11 @@ class Undoer {
     }
     const CallResult set =
         opened ? opened->setTimes(old.creation, old.lastAccess, old.lastWrite) : CallResult::Failure(opened.error);
-    if (!set) outcome_.failures.push_back({change.path, "folder times", "", set.error()});
+    if (set) {
+      outcome_.changedAnything = true;
+    } else {
+      outcome_.failures.push_back({change.path, "folder times", "", set.error()});
+    }
   }
 
   UndoOutcome& outcome() { return outcome_; }

@@ -26,6 +26,9 @@ struct UndoFailure {
 struct UndoOutcome {
   std::size_t undone = 0;  // changes the disk shows undone, by this undo or before it
   std::size_t total = 0;   // changes the journal records as made or possibly made
+  // Whether this undo changed anything on the disk: a second undo finds every change undone
+  // already, and says that nothing was left rather than "undid".
+  bool changedAnything = false;
   std::vector<UndoFailure> failures;
   bool stopped = false;  // the progress asked to stop: the changes before the stop are not looked at
   // The journal has no end line (version 2): the fix was killed before it ended, or the file was
@@ -35,6 +38,9 @@ struct UndoOutcome {
   // then nothing was changed.
   std::optional<JournalProblem> refused;
 };
+
+// What the front ends say of an undo that found every change undone already, and changed nothing.
+inline constexpr const char* kNothingLeftToUndo = "Nothing was left to undo: every change was undone already.";
 
 // What the front ends say of an outcome whose journal was cut short.
 inline constexpr const char* kJournalCutShort =

@@ -73,9 +73,10 @@ constexpr const char* kUsage =
     "every folder could be read, 1 when rows remain, 4 when no row remains but some folders could\r\n"
     "not be read, 2 as above.\r\n"
     "  3  Ctrl+C stopped the scan, the fix or the undo\r\n"
-    "With --dry-run: as a scan's. With --undo: \"Undid N of M changes.\" on standard error, and\r\n"
-    "exit status 0 when every change was undone, 1 when some were not, 2 when FILE cannot be read\r\n"
-    "or is not a whole journal (then nothing is changed).\r\n"
+    "With --dry-run: as a scan's. With --undo: \"Undid N of M changes.\" on standard error (or, when\r\n"
+    "an undo before gave everything back, that nothing was left to undo), and exit status 0 when\r\n"
+    "every change is undone, 1 when some are not, 2 when FILE cannot be read or is not a whole\r\n"
+    "journal (then nothing is changed).\r\n"
     "\r\n"
     "Ctrl+C stops the scan, the fix or the undo after the entry in hand: what was found (or what remains)\r\n"
     "is printed, then \"Stopped by the user.\" on standard error, and the exit status is 3.\r\n"
@@ -202,7 +203,9 @@ int Undo(kestrin::FileSystem& fs, const kestrin::WideString& file, kestrinc::Pro
                                failure.error ? ErrorUtf8(fs, *failure.error) : failure.reason});
   }
   Write(stdout, out);
-  Write(stderr, "Undid " + std::to_string(outcome.undone) + " of " + std::to_string(outcome.total) + " changes.\r\n");
+  Write(stderr, kestrin::NothingWasLeftToUndo(outcome) ? std::string(kestrin::kNothingLeftToUndo) + "\r\n"
+                                                       : "Undid " + std::to_string(outcome.undone) + " of " +
+                                                             std::to_string(outcome.total) + " changes.\r\n");
   if (outcome.cutShort) Write(stderr, std::string(kestrin::kJournalCutShort) + "\r\n");
   if (outcome.stopped) {
     Write(stderr, "Stopped by the user.\r\n");

@@ -240,37 +240,48 @@ TEST_F(Fix, AJournalChosenInTheDialogIsUndone) {
   ASSERT_FALSE(app.Scan(other.path()));
   const auto otherRows = app.list().Rows();
 
-  const RECT row = app.list().RowRect(0);
-  ClickAt(app.control(ids::kResultList), POINT{row.left + 20, row.bottom + 30}, VK_RBUTTON);
-  ASSERT_TRUE(WaitForPopup(app.processId(), app.probe()));
-  ASSERT_TRUE(ChoosePopupItemByKey(app.processId(), L'j'));
-  HWND dialog = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    const auto shown = DialogsOf(app.processId());
-    dialog = shown.empty() ? nullptr : shown.front();
-    return dialog != nullptr;
-  })) << "no open dialog";
-  // The file name box of the dialog (an edit box, or the edit box of a combo box): the name
-  // alone, as in the journals' folder.
-  HWND nameBox = GetDlgItem(dialog, edt1);
-  if (nameBox == nullptr) {
-    for (HWND child : DescendantsOf(GetDlgItem(dialog, cmb13))) {
-      if (ClassOf(child) == L"Edit") nameBox = child;
+  // The popup's item, the journal's name typed in the dialog, and Yes to the question.
+  const auto undoFromTheDialog = [&] {
+    const RECT row = app.list().RowRect(0);
+    ClickAt(app.control(ids::kResultList), POINT{row.left + 20, row.bottom + 30}, VK_RBUTTON);
+    ASSERT_TRUE(WaitForPopup(app.processId(), app.probe()));
+    ASSERT_TRUE(ChoosePopupItemByKey(app.processId(), L'j'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      const auto shown = DialogsOf(app.processId());
+      dialog = shown.empty() ? nullptr : shown.front();
+      return dialog != nullptr;
+    })) << "no open dialog";
+    // The file name box of the dialog (an edit box, or the edit box of a combo box): the name
+    // alone, as in the journals' folder.
+    HWND nameBox = GetDlgItem(dialog, edt1);
+    if (nameBox == nullptr) {
+      for (HWND child : DescendantsOf(GetDlgItem(dialog, cmb13))) {
+        if (ClassOf(child) == L"Edit") nameBox = child;
+      }
     }
-  }
-  ASSERT_NE(nameBox, nullptr);
-  SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(journal.substr(journal.rfind(L'\\') + 1).c_str()));
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << "the dialog stayed open";
-  const auto question = WaitForDialog(app.processId());
-  ASSERT_TRUE(question) << "no question";
-  EXPECT_EQ(question->Message(), L"Undo the fix of 2 changes in " + folder.path() + L"\\?\n\nJournal: " + journal);
-  question->Press(L"Yes");
+    ASSERT_NE(nameBox, nullptr);
+    SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(journal.substr(journal.rfind(L'\\') + 1).c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << "the dialog stayed open";
+    const auto question = WaitForDialog(app.processId());
+    ASSERT_TRUE(question) << "no question";
+    EXPECT_EQ(question->Message(), L"Undo the fix of 2 changes in " + folder.path() + L"\\?\n\nJournal: " + journal);
+    question->Press(L"Yes");
+  };
+  ASSERT_NO_FATAL_FAILURE(undoFromTheDialog());
 
   EXPECT_TRUE(WaitFor([&] { return app.OutcomeText() == L"Undid 2 of 2 changes"; })) << Narrow(app.OutcomeText());
   EXPECT_TRUE(folder.Exists(L"nb\u00A0space.txt"));
   EXPECT_EQ(folder.TimesOf(L"a1975.txt")->lastWrite.wYear, k1975.year);
   EXPECT_EQ(app.list().Rows(), otherRows) << "the list of the other folder is not scanned again";
+
+  // The same journal again: nothing changes, and the status line says so rather than "Undid".
+  ASSERT_NO_FATAL_FAILURE(undoFromTheDialog());
+  EXPECT_TRUE(WaitFor([&] {
+    return app.OutcomeText() == L"Nothing was left to undo: every change was undone already.";
+  })) << Narrow(app.OutcomeText());
+  EXPECT_TRUE(folder.Exists(L"nb\u00A0space.txt"));
 }
 
 // A search refused between the fix and its undo (a folder that is not there) changes nothing: the

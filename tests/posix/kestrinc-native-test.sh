@@ -145,6 +145,11 @@ status=$(run --undo "$work/fix.txt")
 is "the undo: exit 0" 0 "$status"
 state "$tree" > "$out/undone"
 if diff -u "$out/before" "$out/undone"; then pass "the undo gave every name, time and byte back"; else fail "the undo left the tree changed"; fi
+status=$(run --undo "$work/fix.txt")
+is "a second undo: exit 0" 0 "$status"
+is "a second undo: nothing left" "Nothing was left to undo: every change was undone already." "$(head -1 "$out/stderr" | tr -d '\r')"
+state "$tree" > "$out/undone-again"
+diff -q "$out/before" "$out/undone-again" >/dev/null && pass "a second undo changed nothing" || fail "a second undo changed the tree"
 
 # --- Big trees for a stop and a kill: many old files, the fix's journal watched with a deadline.
 big=$work/big

@@ -83,6 +83,12 @@ TEST(Commands, AFixThatRunsToItsEndReportsItsRowsAndItsJournal) {
   const UndoOutcome undone = RunUndoCommand(world.fs, journal);
   EXPECT_EQ(journal.changes(), undone.total);
   EXPECT_EQ(undone.undone, undone.total);
+  EXPECT_FALSE(NothingWasLeftToUndo(undone));
+  EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), world.before);
+  // Undone again: everything is found undone and nothing changed, which the front ends say.
+  const UndoOutcome again = RunUndoCommand(world.fs, journal);
+  EXPECT_EQ(again.undone, again.total);
+  EXPECT_TRUE(NothingWasLeftToUndo(again));
   EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), world.before);
 }
 
@@ -122,6 +128,7 @@ TEST(Commands, EachCommandStoppedAfterEntryKSaysItStoppedAndCountsOnlyWhatItDid)
       // times included.
       const UndoOutcome rest = RunUndoCommand(world.fs, ReadJournalToUndo(world.fs, *fixed.journal));
       EXPECT_EQ(rest.undone, rest.total);
+      EXPECT_EQ(NothingWasLeftToUndo(rest), k == part.total) << "something was left unless all was undone";
       EXPECT_EQ(TreeSnapshot(world.fs, kCommandData), world.before);
     }
   }

@@ -93,7 +93,7 @@ undid_all='Undid @N@ of @N@ changes.'
 rows=(
   # name | action | status | first stderr line | tree
   "undone at once|act_none|0|$undid_all|before"
-  "a second undo after folder renames|act_undo_first|0|$undid_all|before"
+  "a second undo after folder renames|act_undo_first|0|Nothing was left to undo: every change was undone already.|before"
   "deleted and made again under the fixed name|act_recreate|1|Undid @N-1@ of @N@ changes.|keeps_mine"
   "moved out, a link left in its place|act_link|1|Undid @N-1@ of @N@ changes.|keeps_link"
   "LF line ends|act_lf|2|Not undone: @J@, line 1: the line ends in LF alone, not in CR LF: the file was changed since the fix wrote it|fixed"

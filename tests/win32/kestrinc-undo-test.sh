@@ -59,7 +59,8 @@ if diff -u "$out/before" "$out/after"; then pass "--undo: names, times and conte
 ls "$tree/unicode" | grep -q "$(printf '\xe6\x97\xa5\xe6\x9c\xac.txt')" && pass "--undo: the CJK name is back" || fail "--undo: $(ls "$tree/unicode")"
 
 status=$(run --undo "$(winpath "$work/fix1.txt")")
-undid "$changes"; check "--undo again: nothing to do" 0 "$status" "$out/want" "$out/stderr"
+printf 'Nothing was left to undo: every change was undone already.\r\n' > "$out/want"
+check "--undo again: nothing to do" 0 "$status" "$out/want" "$out/stderr"
 state "$tree" > "$out/after"
 if diff -q "$out/before" "$out/after" >/dev/null; then pass "--undo again: nothing changed"; else fail "--undo again changed the tree"; fi
 
@@ -156,10 +157,10 @@ for bytes in 1 40000 400000; do
   if diff -q "$out/big-before" "$out/big-after" >/dev/null; then pass "the tree killed at $bytes bytes is as before"
   else fail "the tree killed at $bytes bytes differs"; diff "$out/big-before" "$out/big-after" | head -20; fi
   # A second undo, after folder renames among thousands of changes, finds every one undone.
-  first=$(head -1 "$out/stderr" | tr -d '\r')
   status=$(run --undo "$(winpath "$journal")")
   is "--undo again of the fix killed at $bytes bytes: exit 0" 0 "$status"
-  is "--undo again of the fix killed at $bytes bytes: the same summary" "$first" "$(head -1 "$out/stderr" | tr -d '\r')"
+  is "--undo again of the fix killed at $bytes bytes: nothing left" \
+    "Nothing was left to undo: every change was undone already." "$(head -1 "$out/stderr" | tr -d '\r')"
 done
 
 report
