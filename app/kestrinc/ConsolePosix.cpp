@@ -21,6 +21,8 @@ std::string Bytes(const std::wstring& argument) {
 
 void PrepareOutput() {}
 
+void WriteText(std::FILE* stream, const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
+
 std::unique_ptr<kestrin::FileSystem> MakeFileSystem(std::optional<std::uint32_t> codePage) {
   // No system code page here: names are judged against Windows-1252, what most Windows systems
   // that will read them have, unless --code-page says otherwise.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace kestrinc {
 
 // Standard output and error written byte for byte, whatever the system does to line ends.
 void PrepareOutput();
+
+// Writes `utf8` to `stream` (standard output or error). Redirected, the bytes as they are; on a
+// Windows console, as the characters they are, which a console that reads bytes through its code
+// page would show as others.
+void WriteText(std::FILE* stream, const std::string& utf8);
 
 // The system's file system, names judged against the code page `codePage` (the system's own, or
 // Windows-1252 where the system has none, when nothing is given); nothing when that code page

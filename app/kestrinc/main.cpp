@@ -85,7 +85,7 @@ constexpr const char* kUsage =
 // The exit status of a run that Ctrl+C stopped: its output is partial.
 constexpr int kStoppedStatus = 3;
 
-void Write(FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+void Write(FILE* stream, const std::string& text) { kestrinc::WriteText(stream, text); }
 
 // The value of --jobs: digits only, 1 to kMaxReadsInFlight.
 std::optional<std::uint32_t> ReadsInFlight(const std::wstring& text) {

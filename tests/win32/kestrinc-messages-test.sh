@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The console companion's messages about how it was called, each with its exit status: one line
 # that names what is wrong and points to --help (the whole help only on --help), --version, and a
-# file given as the folder.
+# file given as the folder; names shown on a console as themselves.
 #   kestrinc-messages-test.sh KESTRINC.EXE FIXTURE_DIR
 set -uo pipefail
 exe=$1 fixture=$2
@@ -48,5 +48,16 @@ status=$(run "$root\\old1975.txt")
 printf 'kestrinc: %s\\old1975.txt is a file, not a folder\r\n' "$root" > "$out/want"
 check "a file given as the folder" 2 "$status" "$out/want" "$out/stderr"
 [ -s "$out/stdout" ] && fail "a file given as the folder printed on standard output"
+
+# On a console (a terminal of its own, in UTF-8), a name outside the code page shows as itself:
+# the console is given characters, not bytes it would read through the code page.
+mkdir -p "$out/console"
+name=$'\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e .txt'
+printf 'x' > "$out/console/$name"
+LANG=C.UTF-8 script -qec "$(printf '%q ' "$KESTRIN_WINE" "$exe" "$(winpath "$out/console")" --unicode)" /dev/null \
+  > "$out/console.txt" 2>&1 < /dev/null
+# The console wraps long lines: the path is looked for with the line ends taken out.
+if tr -d '\r\n' < "$out/console.txt" | grep -qF "console\\$name"; then pass "on a console, a name in CJK shows as itself"
+else fail "on a console, the name shows as: $(grep -a 'console' "$out/console.txt" | tail -1 | cat -v)"; fi
 
 report
