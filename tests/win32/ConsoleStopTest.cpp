@@ -1,4 +1,4 @@
-// Ctrl+C in kestrinc's console, as a person presses it: during a scan and during --fix the program
+// Ctrl+C in kestrinc's console, as a person presses it: during a scan, --fix and --undo the program
 // stops after the entry in hand, prints what it has, says "Stopped by the user." on standard error
 // after the summary line and ends with status 3. The program runs in the console of this test
 // (console-stop-test.sh gives it one), its standard error on a screen buffer of its own that the
@@ -222,6 +222,44 @@ TEST_F(ConsoleStop, CtrlCDuringAFixPrintsTheRowsLeftAndWhatWasFixedAndEndsWithSt
   std::set<std::string> listed;
   std::transform(report.begin() + 1, report.end(), std::inserter(listed, listed.end()), FirstField);
   EXPECT_EQ(listed, broken);
+}
+
+TEST_F(ConsoleStop, CtrlCDuringAnUndoSaysHowManyWereUndoneAndAnUndoAgainTakesBackTheRest) {
+  const std::wstring tree = Env(L"KESTRIN_UNDO_TREE");
+  const std::size_t files = FilesStillBroken(tree).size();
+  ASSERT_GT(files, 1000u);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring journal = std::wstring(temp) + L"kestrinc-stopped-undo.txt";
+  DeleteFileW(journal.c_str());
+  {
+    Kestrinc fix(L"\"" + tree + L"\" --fix --journal \"" + journal + L"\"");
+    ASSERT_TRUE(fix.started());
+    ASSERT_EQ(fix.exitStatus(), std::optional<DWORD>(0));
+  }
+  ASSERT_TRUE(FilesStillBroken(tree).empty());
+
+  Kestrinc undo(L"--undo \"" + journal + L"\"");
+  ASSERT_TRUE(undo.started());
+  ASSERT_TRUE(undo.waitForLine([](const std::wstring& line) { return line.starts_with(L"Undoing "); }))
+      << "the undo ended before it showed how far it was";
+  PressCtrlC();
+  ASSERT_EQ(undo.exitStatus(), std::optional<DWORD>(kStoppedStatus));
+  // Each change undone gave a file its 2099 back: the count said is the count on the disk.
+  const std::size_t undone = FilesStillBroken(tree).size();
+  EXPECT_GT(undone, 0u) << "the undo had begun";
+  EXPECT_LT(undone, files) << "the undo stopped before its end";
+  const std::vector<std::wstring> errors = undo.errorLines();
+  ASSERT_GE(errors.size(), 2u);
+  EXPECT_EQ(errors[errors.size() - 2],
+            L"Undid " + std::to_wstring(undone) + L" of " + std::to_wstring(files) + L" changes.");
+  EXPECT_EQ(errors.back(), L"Stopped by the user.");
+
+  Kestrinc rest(L"--undo \"" + journal + L"\"");
+  ASSERT_TRUE(rest.started());
+  ASSERT_EQ(rest.exitStatus(), std::optional<DWORD>(0));
+  EXPECT_EQ(FilesStillBroken(tree).size(), files) << "the rest is undone";
+  DeleteFileW(journal.c_str());
 }
 
 }  // namespace

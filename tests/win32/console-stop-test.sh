@@ -10,12 +10,12 @@ exe=$1 tests=$2 trees=$3
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Every file dated 2099: each is a row. The scan's tree is large enough that a scan still runs when
-# its first rows show; the fix's, that a fix still runs when its count first shows.
+# its first rows show; the fix's and the undo's, that they still run when their count first shows.
 python3 - "$trees" <<'PY'
 import calendar, os, shutil, sys
 root = sys.argv[1]
 future = calendar.timegm((2099, 1, 2, 3, 4, 5, 0, 0, 0))
-for name, folders, files in (("scan", 60, 1000), ("fix", 1, 5000)):
+for name, folders, files in (("scan", 60, 1000), ("fix", 1, 5000), ("undo", 1, 5000)):
     tree = os.path.join(root, name)
     shutil.rmtree(tree, ignore_errors=True)
     for folder in range(folders):
@@ -27,7 +27,8 @@ for name, folders, files in (("scan", 60, 1000), ("fix", 1, 5000)):
             os.utime(file, (future, future))
 PY
 
-export KESTRINC=$(winpath "$exe") KESTRIN_SCAN_TREE=$(winpath "$trees/scan") KESTRIN_FIX_TREE=$(winpath "$trees/fix")
+export KESTRINC=$(winpath "$exe") KESTRIN_SCAN_TREE=$(winpath "$trees/scan") KESTRIN_FIX_TREE=$(winpath "$trees/fix") \
+  KESTRIN_UNDO_TREE=$(winpath "$trees/undo")
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # script gives the program the terminal and returns its status; its output is the terminal's.
