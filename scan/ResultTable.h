@@ -84,7 +84,7 @@ class ResultRow {
     lastAccess_ = lastAccess;
     lastWrite_ = lastWrite;
     constexpr std::uint8_t kTimeMarks = kModifiedValid | kCreatedValid | kLastAccessValid;
-    marks_ = static_cast<std::uint8_t>((marks_ & ~kTimeMarks) | (timeMarks & kTimeMarks));
+    marks_ = static_cast<std::uint16_t>((marks_ & ~kTimeMarks) | (timeMarks & kTimeMarks));
   }
   // Notes that commands have set; null while the row keeps the scan's own notes.
   const std::string* changedNotes() const { return notes_.get(); }

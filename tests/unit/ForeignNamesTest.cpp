@@ -5,9 +5,13 @@
 #include <map>
 #include <string>
 
+#include "lib/Utf8.h"
 #include "repair/DryRun.h"
+#include "repair/FixCommand.h"
+#include "repair/NameRepair.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
+#include "tests/fakes/FakeSystemMessages.h"
 
 namespace kestrin {
 namespace {
@@ -123,6 +127,52 @@ TEST(ForeignNames, TheLaterTwinIsPlannedANumberNoNameOfItsFolderHasInAnyCase) {
                          {u"NOTES", {u"NOTES (2)", "rename"}},
                          {u".PROFILE", {u".PROFILE (2)", "rename"}},
                      }));
+}
+
+// The fix re-dates an entry before it renames it: the marks of a name another system made are
+// still there for the rename, and the row leaves once both are done.
+TEST(ForeignNames, AnOldEntryIsReDatedAndRenamedInOneFix) {
+  FakeFileSystem fs;
+  const VolumeFacts facts{255, kCasePreservedNames, true};
+  fs.addVolume(u"F:\\", facts);
+  for (const char16_t* name : {u"what?", u"bad\xDCE9"}) {
+    fs.addFile(WideString(u"F:\\x\\") + name).lastWrite = MakeFileTime(1975, 1, 1);
+  }
+  ResultTable table;
+  QuietScan quiet;
+  ScanFolder(fs, u"F:\\x", ScanOptions{}, table, quiet);
+  ASSERT_EQ(table.size(), 2u);
+  testing::FakeSystemMessages messages;
+  FixSelectedRows(FixServices{fs, messages}, table, {0, 1}, facts, FixOptions{});
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    ADD_FAILURE() << "stays: " << table.text(row, Column::Filename, fs) << ": " << table.text(row, Column::Notes, fs);
+  }
+  for (const char16_t* name : {u"what_", u"bad_"}) {
+    const FakeFileSystem::Entry* entry = fs.find(WideString(u"F:\\x\\") + name);
+    ASSERT_NE(entry, nullptr) << ToUtf8(name);
+    EXPECT_NE(entry->lastWrite, MakeFileTime(1975, 1, 1)) << ToUtf8(name);
+  }
+}
+
+// A twin's rename comes after its times are re-dated (the fake folds case, so the rename itself is
+// the POSIX console's test's): the row is still the twin's then.
+TEST(ForeignNames, AReDatedRowKeepsTheMarksOfItsName) {
+  FakeFileSystem fs;
+  const VolumeFacts facts{255, kCasePreservedNames, true};
+  fs.addVolume(u"F:\\", facts);
+  fs.addFile(u"F:\\x\\Photo.jpg");
+  fs.addFile(u"F:\\x\\photo.jpg").lastWrite = MakeFileTime(1975, 1, 1);
+  ResultTable table;
+  QuietScan quiet;
+  ScanFolder(fs, u"F:\\x", ScanOptions{}, table, quiet);
+  ASSERT_EQ(table.size(), 1u);
+  const std::uint16_t marks = table.row(0).marks();
+  ASSERT_TRUE(table.row(0).has(ResultRow::kCaseTwin));
+  const FileTime now = MakeFileTime(2020, 1, 1);
+  table.entryRedated(0, now, now, now,
+                     ResultRow::kModifiedValid | ResultRow::kCreatedValid | ResultRow::kLastAccessValid);
+  EXPECT_EQ(table.row(0).marks(), marks | ResultRow::kModifiedValid);
+  EXPECT_EQ(ChooseRowRepair(fs, table.row(0), false, facts), NameRepairKind::CaseTwin);
 }
 
 TEST(ForeignNames, NamesWindowsMadeAreJudgedAsBefore) {
