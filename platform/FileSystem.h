@@ -105,6 +105,9 @@ struct FindData {
   // The entry's file ID on its volume where the search can tell it cheaply, else 0. For a link,
   // the ID may be the link's own or its target's; callers use it for ordinary folders only.
   std::uint64_t fileId = 0;
+  // False where the file system keeps no creation time for the entry (a POSIX file system without
+  // birth times): `creation` then holds the last write, which the binding keeps with it.
+  bool creationKept = true;
 };
 
 // File systems and redirectors that keep no file IDs give 0 or all ones for every entry: such an

@@ -246,7 +246,8 @@ class Scan {
                   std::vector<PendingFolder>& subfolders) {
     SystemTime modified, created, accessed;
     const bool modifiedConverts = fs_.fileTimeToSystemTime(data_.lastWrite, modified);
-    const bool createdConverts = fs_.fileTimeToSystemTime(data_.creation, created);
+    // A creation the file system does not keep is not judged: it is the last write again.
+    const bool createdConverts = !data_.creationKept || fs_.fileTimeToSystemTime(data_.creation, created);
     const bool accessedConverts = fs_.fileTimeToSystemTime(data_.lastAccess, accessed);
     if (!modifiedConverts) modified = {};
     if (!createdConverts) created = {};
@@ -273,7 +274,7 @@ class Scan {
     const bool deviceName = HasDeviceBase(data_.name);
     const bool tooLong = IsTooLong(data_.name, facts_);
     const bool modifiedValid = IsValidStamp(modified, true, currentYear_);
-    const bool createdValid = IsValidStamp(created, true, currentYear_);
+    const bool createdValid = !data_.creationKept || IsValidStamp(created, true, currentYear_);
     const std::uint16_t foreignMarks = foreignNames_.judge(data_.name, twin_);
     const bool listed = conversionFailed || !modifiedValid || !createdValid ||
                         !IsValidStamp(accessed, options_.checkLastAccess, currentYear_) ||
@@ -290,6 +291,7 @@ class Scan {
     if (endsWithBlankOrDot) marks |= ResultRow::kEndsWithBlankOrDot;
     if (deviceName) marks |= ResultRow::kDeviceName;
     if (severalNames) marks |= ResultRow::kSeveralNames;
+    if (!data_.creationKept) marks |= ResultRow::kCreationNotKept;
     if (!headIndex_) headIndex_ = table_.addFolder(head);
     table_.add(ResultRow(*headIndex_, data_, marks));
     if (!twin_.empty()) {

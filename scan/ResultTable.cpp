@@ -102,6 +102,7 @@ AnsiString ResultTable::text(std::size_t index, Column column, FileSystem& fs) c
     case Column::Modified:
       return StampColumn(fs, r.lastWrite(), r.has(ResultRow::kModifiedValid));
     case Column::Created:
+      if (r.has(ResultRow::kCreationNotKept)) return kCreationNotKeptText;
       return StampColumn(fs, r.creation(), r.has(ResultRow::kCreatedValid));
     case Column::LastAccess:
       return StampColumn(fs, r.lastAccess(), r.has(ResultRow::kLastAccessValid));

@@ -40,6 +40,8 @@ inline constexpr const char* kEndsWithBlankOrDotNote = "Name ends with a blank o
 inline constexpr const char* kDeviceNameNote = "Name is reserved for a device.";
 inline constexpr const char* kSeveralNamesNote = "Name holds a character Windows does not allow.";
 inline constexpr const char* kNotUtf8Note = "Name is not valid UTF-8.";
+// The Created cell of an entry whose file system keeps no creation time.
+inline constexpr const char* kCreationNotKeptText = "Not kept";
 
 class ResultRow {
  public:
@@ -57,6 +59,9 @@ class ResultRow {
     kRefusedCharacters = 1 << 8,  // the name holds < > : " | ? *, which Windows refuses
     kNotUtf8 = 1 << 9,            // the name's bytes are not UTF-8
     kCaseTwin = 1 << 10,          // an earlier name of its folder is the same to Windows
+    // The file system keeps no creation time for the entry: its Created column says so, and its
+    // creation (the last write, see FindData::creationKept) is not judged.
+    kCreationNotKept = 1 << 11,
   };
 
   ResultRow(std::uint32_t folder, const FindData& data, std::uint16_t marks);

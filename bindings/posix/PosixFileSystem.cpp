@@ -33,8 +33,9 @@ FileTime ToFileTime(UnixTime time) {
   return FileTimeFromUnix(time, out) ? out : kNoCalendarTime;
 }
 
-// Where the file system keeps no birth time, the creation shows the last write, so that it lists
-// nothing the last write does not (see the README's native console section).
+// Where the file system keeps no birth time, the creation is the last write (FindData::creationKept
+// says so), so that the identity and the times a fix sets hold together: setTimes moves it with the
+// last write.
 FileTime CreationOf(const EntryStatus& status) { return ToFileTime(status.birth ? *status.birth : status.lastWrite); }
 
 std::uint32_t AttributesOf(const EntryStatus& status) {
@@ -46,6 +47,7 @@ std::uint32_t AttributesOf(const EntryStatus& status) {
 void FillFindData(const EntryStatus& status, WideString name, FindData& data) {
   data.attributes = AttributesOf(status);
   data.creation = CreationOf(status);
+  data.creationKept = status.birth.has_value();
   data.lastAccess = ToFileTime(status.lastAccess);
   data.lastWrite = ToFileTime(status.lastWrite);
   data.sizeHigh = static_cast<std::uint32_t>(status.size >> 32);

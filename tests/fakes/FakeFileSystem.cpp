@@ -76,6 +76,7 @@ FindData ToFindData(const FakeFileSystem::Entry& e, WideView name) {
   d.name = WideString(name);
   d.shortName = e.shortName;
   d.fileId = e.id;
+  d.creationKept = e.creationKept;
   return d;
 }
 

@@ -47,6 +47,7 @@ class FakeFileSystem final : public FileSystem {
     std::string content;  // a file's bytes, for the files the program writes and reads
     std::vector<std::unique_ptr<Entry>> children;
     std::uint64_t id = 0;
+    bool creationKept = true;  // false: listed as a file system without creation times lists it
     bool isFolder() const { return (attributes & attr::kDirectory) != 0; }
   };
 

@@ -186,6 +186,11 @@ TEST_P(PosixFileSystemTest, ListingTimesAreTheFilesOwn) {
   ASSERT_TRUE(FileTimeFromUnix({100'000'000, 987'654'300}, write));
   EXPECT_EQ(data.lastAccess, access);
   EXPECT_EQ(data.lastWrite, write);
+  // Without a birth time the listing says so, and the creation is the last write.
+  EntryStatus status;
+  ASSERT_EQ(GetParam()->status(AT_FDCWD, tree_.at("old").c_str(), status), 0);
+  EXPECT_EQ(data.creationKept, status.birth.has_value());
+  if (!status.birth) EXPECT_EQ(data.creation, write);
   SystemTime written;
   ASSERT_TRUE(fs_.fileTimeToSystemTime(write, written));
   EXPECT_EQ(written, (SystemTime{1973, 3, 6, 3, 9, 46, 40, 987}));

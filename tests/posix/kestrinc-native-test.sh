@@ -5,9 +5,10 @@
 # lists each name and never follows a link, the dry run changes nothing, the fix changes exactly
 # the listed entries, an entry replaced during the fix is left alone, and the undo of a fix (whole,
 # stopped by SIGINT, or killed) gives back every name, time and content byte for byte.
-#   kestrinc-native-test.sh KESTRINC WORK_DIR
+#   kestrinc-native-test.sh KESTRINC WORK_DIR [portable]
+# "portable": KESTRINC reads no birth times (a build on the portable calls, on Linux).
 set -uo pipefail
-exe=$1 work=$2
+exe=$1 work=$2 calls=${3:-native}
 here=$(cd "$(dirname "$0")" && pwd)
 state() { python3 "$here/tree_state.py" state "$1"; }
 rm -rf "$work" && mkdir -p "$work"
@@ -104,6 +105,16 @@ fi
 is "only one of the case twins is listed" 1 "$(grep -c -i '^photo.jpg$' "$out/listed")"
 if grep -q -e '^link-in/' -e '^link-out/' "$out/listed"; then fail "a link was followed"; else pass "no link was followed"; fi
 if grep -q '^plain.txt$' "$out/listed"; then fail "plain.txt listed"; else pass "plain.txt not listed"; fi
+# The Created column: the birth time where the file system keeps one, else it says there is none.
+if [ "$calls" = portable ] || [ "$(stat -c %W "$tree/old.txt")" = 0 ]; then created='Not kept'; else created=$(date -u +%Y); fi
+is "the Created column of old.txt holds '$created'" 1 "$(python3 - "$out/scan.csv" "$created" <<'PY'
+import csv, sys
+with open(sys.argv[1], encoding="utf-8", errors="surrogateescape", newline="") as f:
+    rows = list(csv.reader(f))
+created = rows[0].index("Created")
+print(sum(1 for row in rows[1:] if row[0] == "old.txt" and sys.argv[2] in row[created]))
+PY
+)"
 is "the Path column holds the bytes of a name that is not UTF-8" 1 \
   "$(grep -c -a "^.*,$tree/bad"$'\xe9'"dir/inner.txt"$'\r'"\$" "$out/scan.csv")"
 

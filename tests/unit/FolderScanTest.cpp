@@ -194,6 +194,38 @@ TEST_F(FolderScanTest, FullRowTexts) {
   EXPECT_EQ(recorder.foldersListed, 1);
 }
 
+// A file system that keeps no creation time: the Created column says so whatever the value read
+// (the last write, in the POSIX binding), and the value lists nothing by itself.
+TEST_F(FolderScanTest, ACreationTheFileSystemDoesNotKeepIsNeitherShownNorJudged) {
+  const FileTime noCalendar{0x8000'0000'0000'0000ull};
+  const struct {
+    const char* path;
+    bool broken;  // a last write in 2099
+    FileTime creation;
+    bool creationKept;
+  } entries[] = {
+      {"C:\\Data\\new.txt", true, MakeFileTime(2099, 1, 1), false},
+      {"C:\\Data\\odd.txt", true, noCalendar, false},
+      {"C:\\Data\\old-creation.txt", false, MakeFileTime(1975, 1, 1), false},
+      {"C:\\Data\\no-calendar.txt", false, noCalendar, false},
+      {"C:\\Data\\kept.txt", true, MakeFileTime(1975, 1, 1), true},
+  };
+  for (const auto& e : entries) {
+    auto& file = e.broken ? brokenFile(e.path) : fs.addFile(W(e.path));
+    file.creation = e.creation;
+    file.creationKept = e.creationKept;
+  }
+
+  scan("C:\\Data");
+  ASSERT_EQ(listedNames(), (std::vector<std::string>{"new.txt", "odd.txt", "kept.txt"}));
+  const std::vector<std::string> created{"Not kept", "Not kept", "Invalid"};
+  for (std::size_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(cell(row, Column::Modified), "Invalid") << row;
+    EXPECT_EQ(cell(row, Column::Created), created[row]) << row;
+    EXPECT_EQ(cell(row, Column::Notes), "") << row;
+  }
+}
+
 TEST_F(FolderScanTest, LastAccessColumnShowsInvalidEvenWithTheCheckOff) {
   auto& file = brokenFile("C:\\Data\\old.txt");
   file.lastAccess = MakeFileTime(1975, 1, 1);
