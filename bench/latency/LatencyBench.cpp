@@ -31,6 +31,7 @@
 #include "bindings/posix/PosixFileSystem.h"
 #include "bindings/posix/PosixNames.h"
 #include "scan/FolderScan.h"
+#include "scan/ValidityRules.h"
 
 namespace {
 
@@ -165,10 +166,12 @@ ScanRun Scan(const std::string& folder, std::uint32_t reads) {
   return run;
 }
 
-const char* ReadsText(std::uint32_t reads) {
-  static std::string text;
-  text = reads == kestrin::kReadsForTheVolume ? "default" : std::to_string(reads);
-  return text.c_str();
+// The reads in flight a scan of `folder` keeps by default (as kestrinc without --jobs); 0 when
+// the folder's volume does not answer.
+std::uint32_t DefaultReadsFor(const std::string& folder) {
+  kestrin::posix::PosixFileSystem fs;
+  const auto facts = kestrin::ProbeVolume(fs, kestrin::posix::PathFromBytes(folder));
+  return facts ? kestrin::ReadsInFlightFor(*facts) : 0;
 }
 
 bool ReadOptions(int argc, char** argv, Settings& settings) {
@@ -282,7 +285,8 @@ int main(int argc, char** argv) {
   std::printf("\n%zu rows in every scan: %s\n", rows, rowsAgree ? "yes" : "NO");
   std::printf("slow volume:  1 read %.2f s, %u in flight %.2f s: %.2f times faster (goal at least 5)\n",
               Median(slowOne), settings.jobs, Median(slowMany), speedUp);
-  std::printf("local tree:   1 read %.4f s, default (%s) %.4f s: %.3f of one at a time (goal at most 1.05)\n",
-              Median(localOne), ReadsText(localDefault), Median(localDefaults), localRatio);
+  std::printf("local tree:   1 read %.4f s, default (%u) %.4f s: %.3f of one at a time (goal at most 1.05)\n",
+              Median(localOne), DefaultReadsFor(tree), Median(localDefaults), localRatio);
+  std::printf("default reads in flight through the mount: %u\n", DefaultReadsFor(mount));
   return rowsAgree ? 0 : 1;
 }
