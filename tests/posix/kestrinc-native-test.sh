@@ -24,22 +24,25 @@ run() {
   "$exe" "$@" >"$out/stdout" 2>"$out/stderr"
   echo $?
 }
-# Whether the report's row for the path (relative to the tree, as tree_state.py escapes it) has
-# the note.
-row_has() {  # tree, relative path, note
-  python3 - "$out/stdout" "$1" "$2" "$3" <<'PY'
+# For each line "path@note" of standard input (the path relative to the tree, as tree_state.py
+# escapes it): "yes" or "no" and the line, as the report has a row for that path with that note.
+# One reading of the report for all of them: a Python start costs a second on a busy machine.
+rows_have() {  # tree
+  cat > "$out/cases"
+  python3 - "$out/stdout" "$1" "$out/cases" <<'PY'
 import csv, os, sys
-report, root, wanted, note = sys.argv[1:]
+report, root, cases = sys.argv[1:]
 with open(report, encoding="utf-8", errors="surrogateescape", newline="") as f:
     rows = list(csv.reader(f))
 path = rows[0].index("Path")
-for row in rows[1:]:
-    rel = os.path.relpath(os.fsencode(row[path]), os.fsencode(root)).decode("utf-8", "backslashreplace")
-    if rel == wanted and note in row[path - 1]:
-        sys.exit(0)
-sys.exit(1)
+listed = [(os.path.relpath(os.fsencode(row[path]), os.fsencode(root)).decode("utf-8", "backslashreplace"),
+           row[path - 1]) for row in rows[1:]]
+for case in open(cases, encoding="utf-8").read().splitlines():
+    wanted, note = case.split("@", 1)
+    print("yes" if any(rel == wanted and note in notes for rel, notes in listed) else "no", case)
 PY
 }
+row_has() { [ "$(printf '%s@%s\n' "$2" "$3" | rows_have "$1")" = "yes $2@$3" ]; }
 old() { touch -h -d '1975-06-01 12:00:00' "$@"; }
 fine() { touch -h -d '2020-06-01 12:00:00' "$@"; }
 
@@ -72,9 +75,9 @@ state "$tree" > "$out/before"
 status=$(run "$tree")
 is "the scan lists entries: exit 1" 1 "$status"
 cp "$out/stdout" "$out/scan.csv"
-while IFS='@' read -r path note; do
-  if row_has "$tree" "$path" "$note"; then pass "listed: $path ($note)"; else fail "not listed: $path ($note)"; fi
-done <<EOF2
+while read -r found case; do
+  if [ "$found" = yes ]; then pass "listed: ${case/@/ (})"; else fail "not listed: ${case/@/ (})"; fi
+done < <(rows_have "$tree" <<EOF2
 old.txt@
 a\\b@Name holds a character Windows does not allow.
 trail. @Name ends with a blank or a dot.
@@ -94,6 +97,7 @@ q*x@Name holds a character Windows does not allow.
 bad\\xe9@Name is not valid UTF-8.
 bad\\xe9dir@Name is not valid UTF-8.
 EOF2
+)
 python3 "$here/tree_state.py" paths "$out/scan.csv" "$tree" > "$out/listed"
 # The later of the two case twins in the folder's listing is noted with the other's name.
 if row_has "$tree" photo.jpg 'Name is the same as "Photo.jpg" to Windows' ||
