@@ -11,6 +11,15 @@ step() { echo "== $* (at $((SECONDS - started)) s)"; }
 step "installing what is missing"
 "$top/tools/install-deps.sh"
 
+# The tests start Python hundreds of times. A version manager's shim in front of the system's
+# Python (pyenv's, on these machines) costs most of a second a start, minutes in all: the
+# system's own, which install-deps.sh installs, goes first on the PATH.
+if [ -x /usr/bin/python3 ] && [ "$(command -v python3)" != /usr/bin/python3 ]; then
+  mkdir -p "$top/build/python"
+  ln -sf /usr/bin/python3 "$top/build/python/python3"
+  export PATH="$top/build/python:$PATH"
+fi
+
 . "$top/tools/wine-env.sh"
 . "$top/tools/display.sh"
 win32_build=""
