@@ -21,6 +21,13 @@ using testing::MakeFileTime;
 using testing::TreeSnapshot;
 using testing::W;
 
+// What the dry run plans for the row of an entry: its action and new name.
+struct PlannedCase {
+  WideString name;
+  std::string action;
+  WideString newName;
+};
+
 TEST(DryRun, PlansEveryRowAndChangesNothing) {
   FakeFileSystem fs;
   fs.addVolume(u"C:\\", VolumeFacts{255, 0});  // folds case
@@ -48,11 +55,7 @@ TEST(DryRun, PlansEveryRowAndChangesNothing) {
   EXPECT_EQ(TreeSnapshot(fs, u"C:\\Data"), before);
 
   ASSERT_EQ(plans.size(), table.size());
-  const struct {
-    WideString name;
-    std::string action;
-    WideString newName;
-  } expected[] = {
+  const PlannedCase expected[] = {
       {u"OLD.TXT", "rebuild times", u""},
       {u"BAD\u00A0OLD.TXT", "rebuild times and rename", u"BADOLD.TXT"},
       {u"TAKEN\u00A0.TXT", "rename; rename fails: the new name is taken", u"TAKEN.TXT"},
@@ -114,11 +117,7 @@ class RenameLog final : public FixRecorder {
 TEST(DryRun, PlansTheRenamesTheFixRecords) {
   FakeFileSystem fs;
   fs.addVolume(u"C:\\");
-  const struct {
-    WideString name;
-    std::string action;
-    WideString newName;
-  } cases[] = {
+  const PlannedCase cases[] = {
       {u"y\u00A0.txt", "rename", u"y.txt"},
       {u"y\u00A0\u00A0.txt", "rename; rename fails: the new name is taken", u"y.txt"},
       {u"b ", "rename", u"b"},

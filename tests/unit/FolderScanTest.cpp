@@ -461,6 +461,12 @@ TEST_F(FolderScanTest, UnicodeFolderTextIsScannedExactly) {
   EXPECT_EQ(table.exactPath(0), W("C:\\\u65E5\u672C\\inside.txt"));
 }
 
+// A link made in the fake, and the entry it leads to.
+struct LinkCase {
+  const char* link;
+  const char* target;
+};
+
 // A link inside the scanned folder is an entry of its folder: judged and listed like any other,
 // never walked into, wherever it leads.
 TEST_F(FolderScanTest, LinksAreListedNeverFollowed) {
@@ -469,10 +475,7 @@ TEST_F(FolderScanTest, LinksAreListedNeverFollowed) {
   brokenFile("C:\\Elsewhere\\e.txt");
   fs.addVolume(u"D:\\");
   brokenFile("D:\\shm\\d.txt");
-  const struct {
-    const char* link;
-    const char* target;
-  } kLinks[] = {
+  const LinkCase kLinks[] = {
       {"C:\\Data\\A\\Up", "C:\\Data"},     // to an ancestor
       {"C:\\Data\\B", "C:\\Data\\A"},      // to a sibling read before it
       {"C:\\Data\\M", "C:\\Data\\Z"},      // to a sibling read after it
@@ -500,10 +503,7 @@ TEST_F(FolderScanTest, LinksThatLookLikeFoldersAreNotRead) {
   brokenFile("C:\\Elsewhere\\e.txt");
   fs.addVolume(u"D:\\");
   brokenFile("D:\\shm\\d.txt");
-  const struct {
-    const char* link;
-    const char* target;
-  } kLinks[] = {
+  const LinkCase kLinks[] = {
       {"C:\\Data\\A\\Up", "C:\\Data"},
       {"C:\\Data\\B", "C:\\Data\\A"},
       {"C:\\Data\\Out", "C:\\Elsewhere"},

@@ -38,6 +38,19 @@ using testing::kGood;
 using testing::kJournal;
 const WideString kData = u"C:\\Data";
 
+// Scans the data folder, in which one entry is listed, and fixes that row with the journal.
+void FixTheOneRow(FakeFileSystem& fs) {
+  ScanObserver quiet;
+  ResultTable table;
+  ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
+  ASSERT_EQ(table.size(), 1u);
+  VolumeFacts facts;
+  fs.volumeInformation(u"C:\\", facts);
+  FakeSystemMessages messages;
+  JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+  ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, facts, FixOptions{false, true}).size(), 1u);
+}
+
 // A tree with one change of every kind, scanned, fixed with a journal, and undone.
 struct Fixture {
   explicit Fixture(VolumeFacts volume = {255, kCasePreservedNames}) {
@@ -274,18 +287,7 @@ TEST(Undo, AnOldTimeOfZeroIsReportedNotCountedAsUndone) {
   zero.lastWrite = FileTime{0};
   zero.creation = kGood;
   zero.lastAccess = k1975;
-  ScanObserver quiet;
-  ResultTable table;
-  ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
-  ASSERT_EQ(table.size(), 1u);
-  VolumeFacts facts;
-  fs.volumeInformation(u"C:\\", facts);
-  FakeSystemMessages messages;
-  {
-    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
-    ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, facts, FixOptions{false, true}).size(),
-              1u);
-  }
+  ASSERT_NO_FATAL_FAILURE(FixTheOneRow(fs));
   ASSERT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
   ASSERT_NE(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
 
@@ -577,18 +579,7 @@ TEST(Undo, AnOldNameTheVolumeRefusesIsReportedAndTheTimesAreSetBackWhereTheEntry
       5);
   file.lastWrite = k2099;
   file.creation = kGood;
-  ScanObserver quiet;
-  ResultTable table;
-  ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
-  ASSERT_EQ(table.size(), 1u);
-  VolumeFacts facts;
-  fs.volumeInformation(u"C:\\", facts);
-  FakeSystemMessages messages;
-  {
-    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
-    ASSERT_EQ(FixSelectedRows(FixServices{fs, messages, &writer}, table, {0}, facts, FixOptions{false, true}).size(),
-              1u);
-  }
+  ASSERT_NO_FATAL_FAILURE(FixTheOneRow(fs));
   ASSERT_TRUE(fs.find(u"C:\\Data\\AB.TXT"));
   const auto journal = ReadJournal(fs.find(kJournal)->content);
   ASSERT_TRUE(std::holds_alternative<Journal>(journal));
