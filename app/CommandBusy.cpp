@@ -21,8 +21,9 @@ MainWindow::CommandBusy::~CommandBusy() {
 }
 
 void MainWindow::CommandBusy::start() {
-  form_.scanning_ = true;
-  form_.stopRequested_ = false;
+  // Each stage of a command starts unstopped: the scan after an undo that was stopped shows the
+  // list as the disk now is.
+  form_.gate_.forgetStop();
   focus_ = GetFocus();
   lockState_ = LockControls(form_.handle());
   locked_ = true;
@@ -48,7 +49,6 @@ void MainWindow::CommandBusy::finish() {
   form_.busyPanel.hideForRepaint();
   SendMessageW(form_.cancelButton.handle(), BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
   RestoreControls(form_.handle(), lockState_);
-  form_.scanning_ = false;
   // The lock gave the buttons back as they were; the list's selection may have changed meanwhile
   // (a scan empties it) without them hearing of it.
   form_.showSelectionState();

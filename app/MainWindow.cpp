@@ -275,34 +275,42 @@ MainWindow::MainWindow()
   resultList.popupMenu = &rowMenu;
   addMenu(rowMenu);
 
-  // The one gate of the commands: while one runs, a click that Windows queued before the lock took
-  // its control, or a menu command, starts nothing. Only Cancel passes.
-  const auto whenIdle = [this](void (MainWindow::*handler)()) {
-    return [this, handler] {
-      if (!scanning_) (this->*handler)();
-    };
+  // Every command through the one gate: while one runs, no other starts; only Cancel and Esc pass,
+  // and the handlers that must not act on a list being changed wait for the gate to be idle.
+  gate_.afterCommand = [this] { showSelectionState(); };
+  const auto command = [this](void (MainWindow::*handler)()) {
+    return gate_.starting([this, handler] { (this->*handler)(); });
   };
-  browseButton.onClick = whenIdle(&MainWindow::onBrowse);
-  searchButton.onClick = whenIdle(&MainWindow::onSearch);
-  deleteButton.onClick = whenIdle(&MainWindow::onDelete);
-  fixButton.onClick = whenIdle(&MainWindow::onFix);
+  browseButton.onClick = command(&MainWindow::onBrowse);
+  searchButton.onClick = command(&MainWindow::onSearch);
+  deleteButton.onClick = command(&MainWindow::onDelete);
+  fixButton.onClick = command(&MainWindow::onFix);
   cancelButton.onClick = [this] { onCancel(); };
-  resultList.onSelectItem = [this] { onSelectionChanged(); };
+  // The scan empties the list while the buttons are locked; their state comes back with the gate.
+  resultList.onSelectItem = gate_.whenIdle([this] { onSelectionChanged(); });
   resultList.onGetText = [this](std::size_t row, int column) { return cellText(row, column); };
   rowMenu.onPopup = [this] { onRowMenuPopup(); };
-  findInExplorerItem.onClick = whenIdle(&MainWindow::onFindInExplorer);
-  propertiesItem.onClick = whenIdle(&MainWindow::onProperties);
-  copyItem.onClick = whenIdle(&MainWindow::onCopy);
-  saveReportItem.onClick = whenIdle(&MainWindow::onSaveReport);
-  undoLastFixItem.onClick = whenIdle(&MainWindow::onUndoLastFix);
-  undoFromJournalItem.onClick = whenIdle(&MainWindow::onUndoFromJournal);
-  resultList.onColumnClick = [this](int column) { onColumnClick(column); };
-  resultList.onCellTip = [this](std::size_t row, int column) { return cellTip(row, column); };
-  onDropPath = [this](const std::wstring& path) { onPathDropped(path); };
+  findInExplorerItem.onClick = command(&MainWindow::onFindInExplorer);
+  propertiesItem.onClick = command(&MainWindow::onProperties);
+  copyItem.onClick = command(&MainWindow::onCopy);
+  saveReportItem.onClick = command(&MainWindow::onSaveReport);
+  undoLastFixItem.onClick = command(&MainWindow::onUndoLastFix);
+  undoFromJournalItem.onClick = command(&MainWindow::onUndoFromJournal);
+  resultList.onColumnClick = gate_.whenIdle([this](int column) { onColumnClick(column); });
+  resultList.onCellTip = gate_.whenIdle([this](std::size_t row, int column) { return cellTip(row, column); });
+  onDropPath = gate_.whenIdle([this](const std::wstring& path) { onPathDropped(path); });
   acceptDrops();
   keyPreview = true;
-  onKeyPress = [this](wchar_t& key) { onKeyTyped(key); };
-  onKeyDown = [this](WPARAM key, bool alt) { return onKeyPressed(key, alt); };
+  onKeyPress = [this, typedWhenIdle = gate_.whenIdle([this](wchar_t& key) { onKeyTyped(key); })](wchar_t& key) {
+    // Esc while a command runs: as Cancel.
+    if (key == VK_ESCAPE && gate_.requestStop()) {
+      key = 0;
+    } else {
+      typedWhenIdle(key);
+    }
+  };
+  // While a command runs only Cancel and Esc answer.
+  onKeyDown = gate_.whenIdle([this](WPARAM key, bool alt) { return onKeyPressed(key, alt); });
 
   controlsCreated();
 
@@ -370,11 +378,11 @@ void MainWindow::showRowsAfterCommand(const std::vector<std::size_t>& selectedBe
   resultList.resetRows(table_.size(), order_.shownRows(kept));
 }
 
-bool MainWindow::commandStopRequested() const { return stopRequested_ || ui::Application::current().terminated(); }
-
-void MainWindow::onCancel() {
-  if (scanning_) stopRequested_ = true;
+bool MainWindow::commandStopRequested() const {
+  return gate_.stopRequested() || ui::Application::current().terminated();
 }
+
+void MainWindow::onCancel() { gate_.requestStop(); }
 
 void MainWindow::onSearch() {
   outcomeLabel.setText(L"");
@@ -579,37 +587,29 @@ void MainWindow::undoJournal(const WideString& path, bool lastFix) {
 }
 
 void MainWindow::onKeyTyped(wchar_t& key) {
-  // Esc while a command runs: as Cancel.
-  if (key == VK_ESCAPE && scanning_) {
-    onCancel();
-    key = 0;
-    return;
-  }
   constexpr wchar_t kCtrlA = 1;
   constexpr wchar_t kCtrlC = 3;
   constexpr wchar_t kCtrlS = 19;
   constexpr wchar_t kCtrlZ = 26;
   // Ctrl+A. On an empty list there is nothing to select and the buttons stay as they are.
-  if (key == kCtrlA && !scanning_ && resultList.rowCount() > 0) resultList.selectAll();
+  if (key == kCtrlA && resultList.rowCount() > 0) resultList.selectAll();
   // Ctrl+C in the folder box copies its text, as in any edit box.
   if (key == kCtrlC && GetFocus() != folderBox.handle()) {
-    onCopy();
+    gate_.run([this] { onCopy(); });
     key = 0;
   }
   if (key == kCtrlS) {
-    onSaveReport();
+    gate_.run([this] { onSaveReport(); });
     key = 0;
   }
   // Ctrl+Z in the folder box undoes its typing, as in any edit box.
   if (key == kCtrlZ && GetFocus() != folderBox.handle()) {
-    if (!scanning_) onUndoLastFix();
+    gate_.run([this] { onUndoLastFix(); });
     key = 0;
   }
 }
 
 bool MainWindow::onKeyPressed(WPARAM key, bool alt) {
-  // While a command runs only Cancel and Esc answer.
-  if (scanning_) return false;
   // The folder label's access key: a label takes no focus, so the box beside it does.
   if (alt && key == 'O') {
     SetFocus(folderBox.handle());
@@ -619,19 +619,19 @@ bool MainWindow::onKeyPressed(WPARAM key, bool alt) {
   if (alt) return false;
   // Enter in the folder box searches the folder typed, as Begin Search does.
   if (key == VK_RETURN && GetFocus() == folderBox.handle()) {
-    onSearch();
+    gate_.run([this] { onSearch(); });
     return true;
   }
   // F5 searches again, anywhere in the window.
   if (key == VK_F5) {
-    onSearch();
+    gate_.run([this] { onSearch(); });
     return true;
   }
   // Del in the list deletes the selected rows, with the button's question; in the folder box it
   // deletes characters.
   if (key == VK_DELETE && GetFocus() == resultList.handle() && GetKeyState(VK_SHIFT) >= 0 &&
       GetKeyState(VK_CONTROL) >= 0) {
-    if (resultList.selectedCount() > 0) onDelete();
+    if (resultList.selectedCount() > 0) gate_.run([this] { onDelete(); });
     return true;
   }
   return false;
@@ -658,20 +658,18 @@ void MainWindow::onFindInExplorer() {
 }
 
 void MainWindow::onRowMenuPopup() {
-  const bool rowSelected = !scanning_ && resultList.selectedCount() > 0;
+  // The items start commands: none is offered while one runs (the gate would start none of them).
+  const bool idle = !gate_.busy();
+  const bool rowSelected = idle && resultList.selectedCount() > 0;
   findInExplorerItem.setEnabled(rowSelected);
   propertiesItem.setEnabled(rowSelected);
   copyItem.setEnabled(rowSelected);
-  saveReportItem.setEnabled(!scanning_ && !table_.empty());
-  undoLastFixItem.setEnabled(!scanning_ && lastFixJournal_.has_value());
-  undoFromJournalItem.setEnabled(!scanning_);
+  saveReportItem.setEnabled(idle && !table_.empty());
+  undoLastFixItem.setEnabled(idle && lastFixJournal_.has_value());
+  undoFromJournalItem.setEnabled(idle);
 }
 
-void MainWindow::onSelectionChanged() {
-  // The scan empties the list while the buttons are locked; their state comes back with the lock.
-  if (scanning_) return;
-  showSelectionState();
-}
+void MainWindow::onSelectionChanged() { showSelectionState(); }
 
 void MainWindow::onProperties() {
   // The row's exact path, not the text the list shows: in that text a character without an ANSI
@@ -682,7 +680,6 @@ void MainWindow::onProperties() {
 }
 
 void MainWindow::onCopy() {
-  if (scanning_) return;
   // In the order shown, top to bottom.
   const std::vector<std::size_t> rows = order_.tableRows(resultList.selectedRows());
   if (rows.empty()) return;
@@ -694,7 +691,7 @@ void MainWindow::onCopy() {
 }
 
 void MainWindow::onSaveReport() {
-  if (scanning_ || table_.empty()) return;
+  if (table_.empty()) return;
   // Where the last report went in this run, else the user's documents: never the program's own
   // folder, which Explorer may have started it in and the user may not write to.
   std::wstring folder = lastReportFolder_;
@@ -716,7 +713,7 @@ void MainWindow::onSaveReport() {
 }
 
 void MainWindow::onColumnClick(int column) {
-  if (scanning_ || column < 0 || column >= kColumnCount || table_.empty()) return;
+  if (column < 0 || column >= kColumnCount || table_.empty()) return;
   SortKey key{static_cast<Column>(column), false};
   if (order_.key() && order_.key()->column == key.column) key.descending = !order_.key()->descending;
   // The selected entries stay selected wherever they move.
@@ -727,7 +724,7 @@ void MainWindow::onColumnClick(int column) {
 }
 
 std::wstring MainWindow::cellTip(std::size_t row, int column) {
-  if (scanning_ || row >= table_.size() || column < 0 || column >= kColumnCount) return {};
+  if (row >= table_.size() || column < 0 || column >= kColumnCount) return {};
   const std::size_t tableRow = order_.tableRow(row);
   // The name as it is on disk: "?" in the list stands for any character the code page lacks.
   const auto shown = static_cast<Column>(column);
@@ -745,7 +742,6 @@ std::wstring MainWindow::cellTip(std::size_t row, int column) {
 }
 
 void MainWindow::onPathDropped(const std::wstring& path) {
-  if (scanning_) return;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     folderBox.setText(path);

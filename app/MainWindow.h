@@ -15,6 +15,7 @@
 #include "scan/FolderScan.h"
 #include "scan/ResultTable.h"
 #include "scan/RowOrder.h"
+#include "ui/CommandGate.h"
 #include "ui/Form.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
@@ -143,12 +144,11 @@ class MainWindow : public ui::Form {
   std::wstring lastReportFolder_;
   ResultTable table_;  // the list's rows: the list view only shows them
   RowOrder order_;     // list row -> table row: the scan's order, or a column's
-  // True while a scan, a fix or a delete runs. The command lets the window handle its messages, and
-  // the lock can be got round (a control that had the focus is disabled, so the focus lands on the
-  // form, where Ctrl+A still reaches the list): while this is set no handler enables a button, and
-  // the command routing starts no command.
-  bool scanning_ = false;
-  bool stopRequested_ = false;  // Cancel or Esc during the command that runs
+  // Every command starts through the gate, which owns the busy state: while one runs, a click that
+  // Windows queued before the lock took its control, a menu command or a key starts nothing (the
+  // command lets the window handle its messages, and the lock can be got round: a control that had
+  // the focus is disabled, so the focus lands on the form, where Ctrl+A still reaches the list).
+  ui::CommandGate gate_;
 };
 
 }  // namespace kestrin
