@@ -7,6 +7,7 @@
 #include "repair/FolderTimesKeeper.h"
 #include "repair/ListedEntry.h"
 #include "repair/NameRepair.h"
+#include "repair/ShortNameMove.h"
 #include "repair/TimestampRepair.h"
 #include "scan/FailureText.h"
 #include "scan/ValidityRules.h"
@@ -135,7 +136,17 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
   }
   const NameOutcome nameRepair =
       RepairName(services.fs, *entry, kind, folder, row.name(), row.shortName(), services.recorder);
-  for (const std::uint32_t error : nameRepair.errors) Note(services, table, index, error);
+  bool takenNoted = false;
+  for (const std::uint32_t error : nameRepair.errors) {
+    // The one name tried, with the failure that says it is taken.
+    if (nameRepair.takenName && !takenNoted && IsNameTaken(error)) {
+      table.extendNotes(index, NameTakenText(error, services.messages, services.fs.toAnsi(*nameRepair.takenName)),
+                        services.fs);
+      takenNoted = true;
+    } else {
+      Note(services, table, index, error);
+    }
+  }
   if (nameRepair.nameNow) table.entryRenamed(index, *nameRepair.nameNow, services.fs);
   // No rename shortens a name: one still longer than the volume allows keeps its row.
   const bool stillTooLong = row.has(ResultRow::kTooLong) && IsTooLong(table.row(index).name(), facts);

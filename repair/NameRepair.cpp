@@ -104,6 +104,7 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
       outcome.nameNow = std::move(newName);
     } else if (noteFailure) {
       outcome.errors.push_back(moved.error());
+      if (IsNameTaken(moved.error())) outcome.takenName = std::move(newName);
     }
   };
   switch (outcome.kind) {
@@ -117,6 +118,7 @@ NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, 
       if (shortName.empty()) break;
       ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName, recorder);
       outcome.renamed = moved.moved;
+      if (moved.shortNameTaken) outcome.takenName = WideString(shortName);
       outcome.errors = std::move(moved.errors);
       outcome.nameNow = std::move(moved.nameNow);
       break;

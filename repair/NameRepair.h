@@ -59,6 +59,9 @@ struct NameOutcome {
   bool renamed = false;               // the entry has its repaired name
   std::vector<std::uint32_t> errors;  // the codes to note, in the order the calls failed
   std::optional<WideString> nameNow;  // the entry's name when it changed, repaired or not
+  // The name the repair tried to give, when another entry of the folder has it: the rename (or the
+  // move to the short name) was refused because that name is taken.
+  std::optional<WideString> takenName;
 };
 
 // Runs the repair `kind` on the open entry `entry`, named `name` (exact) in `folder` (exact,

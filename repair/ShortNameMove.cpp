@@ -7,8 +7,6 @@ namespace {
 // Names in use are skipped: a folder may hold an earlier run's temporary name.
 constexpr unsigned kTemporaryNameAttempts = 16;
 
-bool IsNameTaken(std::uint32_t error) { return error == err::kAlreadyExists || error == err::kFileExists; }
-
 // Whether the temporary name can keep the extension of `name`: a plain one of printable ASCII
 // (".jpg", ".tar"), so that the temporary name opens as itself whatever the rest of the name holds.
 // A name that is all extension (".profile") has none to keep.
@@ -40,6 +38,8 @@ ShortNameMoveOutcome NameAfterMove(const OpenedEntry& entry, WideView name, Wide
 
 }  // namespace
 
+bool IsNameTaken(std::uint32_t error) { return error == err::kAlreadyExists || error == err::kFileExists; }
+
 WideString TemporaryName(std::uint32_t seed, unsigned attempt, WideView name) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   const std::uint32_t number = seed + attempt;
@@ -64,8 +64,9 @@ ShortNameMoveOutcome MoveToShortName(FileSystem& fs, OpenedEntry& entry, WideVie
   const CallResult there = RecordedRename(recorder, entry, RenameStep::ToShortName, folder, temporaryName, shortName);
   if (there) return NameAfterMove(entry, name, shortName);
   const CallResult back = RecordedRename(recorder, entry, RenameStep::Back, folder, temporaryName, name);
-  if (back) return {false, {there.error()}, std::nullopt};
-  return {false, {there.error(), back.error()}, temporaryName};
+  const bool shortNameTaken = IsNameTaken(there.error());
+  if (back) return {false, {there.error()}, std::nullopt, shortNameTaken};
+  return {false, {there.error(), back.error()}, temporaryName, shortNameTaken};
 }
 
 }  // namespace kestrin

@@ -20,7 +20,12 @@ struct ShortNameMoveOutcome {
   // whether the entry kept it), the name the system gave it instead, or the temporary name when the
   // entry could not be moved back to its own.
   std::optional<WideString> nameNow;
+  // The move to the short name was refused because another entry has that name.
+  bool shortNameTaken = false;
 };
+
+// Whether a rename failed because its new name is taken.
+bool IsNameTaken(std::uint32_t error);
 
 // Moves the open entry `entry`, named `name` in `folder` (exact, extended-length form, ending in a
 // backslash), to its `shortName`, every move through the one handle. A move straight to the short name renames nothing

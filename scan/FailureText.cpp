@@ -22,4 +22,8 @@ std::string FailureText(std::uint32_t code, SystemMessages& messages) {
   return std::string(own) + " (0x" + hex + ")";
 }
 
+std::string NameTakenText(std::uint32_t code, SystemMessages& messages, const std::string& name) {
+  return FailureText(code, messages) + "; the new name \"" + name + "\" is taken";
+}
+
 }  // namespace kestrin

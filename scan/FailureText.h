@@ -25,4 +25,8 @@ inline constexpr const char* kNameNotConfirmedText =
 // digits + ")".
 std::string FailureText(std::uint32_t code, SystemMessages& messages);
 
+// A rename refused with `code` because the new name is taken: the failure's text, then the name
+// tried (`name`, as the list shows names), so that the user sees which entry stood in the way.
+std::string NameTakenText(std::uint32_t code, SystemMessages& messages, const std::string& name);
+
 }  // namespace kestrin

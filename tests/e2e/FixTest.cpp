@@ -121,7 +121,9 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   const int failed = RowOf(L"nb\u00A0space.txt");
   ASSERT_GE(failed, 0);
   const std::wstring notes = list.Text(failed, kNotesColumn);
-  EXPECT_TRUE(notes.starts_with(L"Invalid or invisible characters in name.  ") && notes.ends_with(L")"))
+  // The rename's failure, and the name that was taken.
+  EXPECT_TRUE(notes.starts_with(L"Invalid or invisible characters in name.  ") &&
+              notes.ends_with(L"; the new name \"nbspace.txt\" is taken"))
       << "the rename's failure: " << Narrow(notes);
   EXPECT_EQ(list.Text(RowOf(L"unselected2099.txt"), kNotesColumn), L"");
   EXPECT_EQ(list.SelectedRows(), std::vector<int>{failed}) << "the failed row keeps its selection";

@@ -78,6 +78,10 @@ struct FixWorld {
     return out;
   }
   std::string errorText(std::uint32_t code) { return ErrorText(static_cast<std::int32_t>(code), messages); }
+  // A rename refused because `name` is taken, as the Notes say it.
+  std::string takenText(const std::string& name) {
+    return errorText(err::kAlreadyExists) + "; the new name \"" + name + "\" is taken";
+  }
 
   FakeFileSystem fs;
   FakeSystemMessages messages;
@@ -228,7 +232,7 @@ TEST(FixCommand, TheRenameDecidesWhetherTheRowLeaves) {
   EXPECT_EQ(w.fixAll(), Indices{});
   EXPECT_EQ(w.at("tab\tx.txt")->lastWrite, kLater);
   EXPECT_EQ(w.at("tabx.txt")->sizeLow, 42u);
-  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.errorText(err::kAlreadyExists));
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.takenText("tabx.txt"));
 }
 
 // No rename shortens a name: a row listed as too long as well leaves only when the cleaned name
@@ -301,7 +305,7 @@ TEST(FixCommand, AUnicodeNameMovesToItsShortNameWithTheOptionOn) {
                             "x?.txt"}));
   EXPECT_EQ(w.cell(0, Column::Notes), "");
   // The taken short name: back to its own name, the failure noted, nothing replaced.
-  EXPECT_EQ(w.cell(1, Column::Notes), w.errorText(err::kAlreadyExists));
+  EXPECT_EQ(w.cell(1, Column::Notes), w.takenText("X6E2C~1.TXT"));
   EXPECT_TRUE(w.at("x日.txt"));
   EXPECT_EQ(w.at("X6E2C~1.TXT")->sizeLow, 5u);
 }
@@ -477,19 +481,32 @@ TEST(FixCommand, CapitalsAreMadeOpenableInTheSameRename) {
   EXPECT_EQ(w.namesIn(""), (WideNames{u"CON_.TXT", u"AUX_", u"ABC.TXT", u"nblpt1.x"}));
 }
 
+// Two rows whose repaired names are the same: the first takes it, and the second's Notes name it.
+TEST(FixCommand, ANameTakenByAnEarlierRenameOfTheFixIsNamed) {
+  FixWorld w;
+  w.good("CON.txt");
+  w.good("CON\u00A0.txt");
+  w.scan();
+  ASSERT_EQ(w.table.size(), 2u);
+  EXPECT_EQ(w.fixAll(), Indices{0});
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.takenText("CON_.txt"));
+  EXPECT_EQ(w.namesIn(""), (WideNames{u"CON\u00A0.txt", u"CON_.txt"}));
+}
+
 TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
   struct Case {
     const char* name;
     const char* taken;
     std::string notes;  // the scan's
     VolumeFacts facts;
+    const char* tried;  // the new name, as the Notes name it: the taken entry's name in another case
   };
   const Case cases[] = {
-      {"abc.", "abc", kEndsWithBlankOrDotNote, kPreserving},
-      {"CON.txt", "con_.TXT", kDeviceNameNote, kPreserving},
-      {"CON\u00A0.txt", "CON_.txt", kBadCharsNote, kPreserving},
+      {"abc.", "abc", kEndsWithBlankOrDotNote, kPreserving, "abc"},
+      {"CON.txt", "con_.TXT", kDeviceNameNote, kPreserving, "CON_.txt"},
+      {"CON\u00A0.txt", "CON_.txt", kBadCharsNote, kPreserving, "CON_.txt"},
       // Lowercase letters on this volume: capitals, made openable, and the failure noted.
-      {"nul", "NUL_", std::string(kBadCharsNote) + "  " + kDeviceNameNote, kFolding},
+      {"nul", "NUL_", std::string(kBadCharsNote) + "  " + kDeviceNameNote, kFolding, "NUL_"},
   };
   for (const Case& c : cases) {
     FixWorld w(c.facts);
@@ -498,7 +515,7 @@ TEST(FixCommand, ATakenRepairedNameFailsAndNothingIsReplaced) {
     w.scan();
     ASSERT_EQ(w.table.size(), 1u) << c.name;
     EXPECT_EQ(w.fixAll(), Indices{}) << c.name;
-    EXPECT_EQ(w.cell(0, Column::Notes), c.notes + "  " + w.errorText(err::kAlreadyExists)) << c.name;
+    EXPECT_EQ(w.cell(0, Column::Notes), c.notes + "  " + w.takenText(c.tried)) << c.name;
     EXPECT_EQ(w.at(c.name)->id, id) << c.name;
     EXPECT_EQ(w.at(c.taken)->sizeLow, 42u) << c.name;
     EXPECT_EQ(w.namesIn("").size(), 2u) << c.name;

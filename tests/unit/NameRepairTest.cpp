@@ -243,6 +243,7 @@ TEST_F(ShortNameMoveTest, WhenTheShortNameIsTakenTheEntryGoesBackToItsName) {
   const ShortNameMoveOutcome outcome = move();
   EXPECT_FALSE(outcome.moved);
   EXPECT_EQ(outcome.errors, std::vector<std::uint32_t>{err::kAlreadyExists});
+  EXPECT_TRUE(outcome.shortNameTaken);
   EXPECT_FALSE(outcome.nameNow);
   EXPECT_EQ(fs.find(u"C:\\Data\\" + W("łódź.txt"))->id, id);
   EXPECT_EQ(fs.find(u"C:\\Data\\LDZ~1.TXT")->sizeLow, 5u);
