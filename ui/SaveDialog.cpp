@@ -51,6 +51,25 @@ std::wstring Filter(std::wstring_view filterName, std::wstring_view pattern) {
   return filter;
 }
 
+// The name a file dialog gives back: a path up to the longest the system takes.
+constexpr std::size_t kDialogNameChars = 32768;
+
+// What the save and the open dialogs share: the owner, the filter, the name's buffer and the
+// folder they start in (none: the system's choice).
+OPENFILENAMEW FileDialogFields(HWND owner, const std::wstring& filter, std::vector<wchar_t>& name,
+                               const std::wstring& folder) {
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  return dialog;
+}
+
 }  // namespace
 
 std::wstring FolderPart(const std::wstring& path) {
@@ -61,20 +80,13 @@ std::wstring FolderPart(const std::wstring& path) {
 std::optional<SaveChoice> AskSaveName(HWND owner, std::wstring_view suggestedName, std::wstring_view filterName,
                                       std::wstring_view pattern, std::wstring_view extension,
                                       const std::wstring& folder) {
-  std::vector<wchar_t> name(32768, L'\0');
+  std::vector<wchar_t> name(kDialogNameChars, L'\0');
   suggestedName.copy(name.data(), std::min(suggestedName.size(), name.size() - 1));
   const std::wstring filter = Filter(filterName, pattern);
   const std::wstring defaultExtension(extension);
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  OPENFILENAMEW dialog = FileDialogFields(owner, filter, name, folder);
   dialog.lpstrDefExt = defaultExtension.c_str();
-  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
-  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  dialog.Flags |= OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   SaveChoice choice{name.data(), false};
   // The dialog asked before an existing file could be chosen.
@@ -84,18 +96,11 @@ std::optional<SaveChoice> AskSaveName(HWND owner, std::wstring_view suggestedNam
 
 std::optional<std::wstring> AskOpenName(HWND owner, const std::wstring& title, std::wstring_view filterName,
                                         std::wstring_view pattern, const std::wstring& folder) {
-  std::vector<wchar_t> name(32768, L'\0');
+  std::vector<wchar_t> name(kDialogNameChars, L'\0');
   const std::wstring filter = Filter(filterName, pattern);
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  OPENFILENAMEW dialog = FileDialogFields(owner, filter, name, folder);
   dialog.lpstrTitle = title.c_str();
-  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
-  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  dialog.Flags |= OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
   return std::wstring(name.data());
 }
