@@ -8,6 +8,7 @@
 #include "lib/OpenableName.h"
 #include "repair/NameRepair.h"
 #include "repair/TimestampRepair.h"
+#include "repair/Undo.h"
 #include "scan/ValidityRules.h"
 
 namespace kestrin {
@@ -61,9 +62,9 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
     plan.action = "nothing: the name holds a character Windows does not allow";
     return plan;
   }
-  const bool times =
-      RebuiltStamps(fs, StampTriple{row.creation(), row.lastAccess(), row.lastWrite()}, options.checkLastAccess, now)
-          .has_value();
+  const StampTriple stamps{row.creation(), row.lastAccess(), row.lastWrite()};
+  const std::optional<StampTriple> rebuilt = RebuiltStamps(fs, stamps, options.checkLastAccess, now);
+  const bool times = rebuilt.has_value();
   std::string failure;
   bool rename = false;
   const NameRepairKind kind = ChooseRowRepair(fs, row, options.flagUnicode, facts);
@@ -115,6 +116,15 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
   if (!failure.empty()) plan.action += "; rename fails: " + failure;
   if (!rename && kind == NameRepairKind::ShortName) {
     plan.action += ": the entry has no short name to move to";
+  }
+  // What an undo of the fix will not be able to take back, said before the fix is made.
+  if (rename && failure.empty() && !facts.foreignNames && NameWindowsCannotMake(row.name())) {
+    plan.action += std::string("; cannot be undone: ") + kOldNameNotMade;
+  }
+  if (rebuilt && (OldTimeCannotBeSetBack(stamps.creation, rebuilt->creation) ||
+                  OldTimeCannotBeSetBack(stamps.lastAccess, rebuilt->lastAccess) ||
+                  OldTimeCannotBeSetBack(stamps.lastWrite, rebuilt->lastWrite))) {
+    plan.action += std::string("; cannot be undone: ") + kTimeCannotBeSetBack;
   }
   return plan;
 }

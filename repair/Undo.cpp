@@ -66,18 +66,6 @@ bool AsKept(FileTime read, FileTime written, std::uint64_t grain) {
 
 bool IsGone(std::uint32_t error) { return error == err::kFileNotFound || error == err::kPathNotFound; }
 
-// Whether setting `old` in place of `written` cannot be done: the system leaves a time alone when
-// given 0 or all ones.
-bool NotSettable(FileTime old, FileTime written) {
-  return old != written && (old.value == 0 || old.value == ~std::uint64_t{0});
-}
-
-// Whether a name holds a character no Windows volume takes in a name (U+0001 to U+001F): the fix
-// can take such a name away, and nothing can give it back.
-bool NameCannotBeMade(WideView name) {
-  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x01 && c <= 0x1F; });
-}
-
 // Whether the ID read is the one expected: the same, or neither one an ID (a volume that keeps none).
 bool SameId(std::uint64_t read, std::uint64_t expected) {
   return read == expected || (!IsUsableFileId(read) && !IsUsableFileId(expected));
@@ -167,9 +155,10 @@ class Undoer {
     // What setting the old times can leave: the system keeps the fix's value of a time it cannot set.
     const StampTriple& old = change.before;
     const StampTriple& written = change.after;
-    const StampTriple reachable{NotSettable(old.creation, written.creation) ? written.creation : old.creation,
-                                NotSettable(old.lastAccess, written.lastAccess) ? written.lastAccess : old.lastAccess,
-                                NotSettable(old.lastWrite, written.lastWrite) ? written.lastWrite : old.lastWrite};
+    const StampTriple reachable{
+        OldTimeCannotBeSetBack(old.creation, written.creation) ? written.creation : old.creation,
+        OldTimeCannotBeSetBack(old.lastAccess, written.lastAccess) ? written.lastAccess : old.lastAccess,
+        OldTimeCannotBeSetBack(old.lastWrite, written.lastWrite) ? written.lastWrite : old.lastWrite};
     if (same(written)) {
       if (const CallResult set = file->setTimes(old.creation, old.lastAccess, old.lastWrite); !set) {
         fail("", set.error());
@@ -254,7 +243,7 @@ class Undoer {
       const bool taken = moved.error() == err::kAlreadyExists || moved.error() == err::kFileExists;
       if (taken) {
         fail(kOldNameTaken, std::nullopt);
-      } else if (moved.error() == err::kInvalidName && NameCannotBeMade(change.oldName)) {
+      } else if (moved.error() == err::kInvalidName && NameWindowsCannotMake(change.oldName)) {
         fail(kOldNameRefused, std::nullopt);
       } else {
         fail("", moved.error());
@@ -455,6 +444,14 @@ std::set<std::uint64_t> MovesBack(const std::vector<JournalChange>& changes) {
 
 }  // namespace
 
+bool OldTimeCannotBeSetBack(FileTime old, FileTime written) {
+  return old != written && (old.value == 0 || old.value == ~std::uint64_t{0});
+}
+
+bool NameWindowsCannotMake(WideView name) {
+  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x01 && c <= 0x1F; });
+}
+
 std::optional<JournalProblem> CheckJournalOnDisk(FileSystem& fs, const Journal& journal) {
   if (journal.root.empty()) return std::nullopt;
   const Opened<OpenedEntry> root =
@@ -476,12 +473,13 @@ std::size_t ChangesNotUndoable(const Journal& journal) {
   return static_cast<std::size_t>(
       std::count_if(journal.changes.begin(), journal.changes.end(), [&](const JournalChange& change) {
         if (change.result == JournalChange::Result::Failed || movedBack.count(change.line)) return false;
-        if (change.kind == JournalChange::Kind::Rename) return NameCannotBeMade(change.oldName);
+        if (change.kind == JournalChange::Kind::Rename) return NameWindowsCannotMake(change.oldName);
         if (change.kind != JournalChange::Kind::Times) return false;
         const StampTriple& old = change.before;
         const StampTriple& written = change.after;
-        return NotSettable(old.creation, written.creation) || NotSettable(old.lastAccess, written.lastAccess) ||
-               NotSettable(old.lastWrite, written.lastWrite);
+        return OldTimeCannotBeSetBack(old.creation, written.creation) ||
+               OldTimeCannotBeSetBack(old.lastAccess, written.lastAccess) ||
+               OldTimeCannotBeSetBack(old.lastWrite, written.lastWrite);
       }));
 }
 

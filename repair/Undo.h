@@ -57,6 +57,9 @@ inline constexpr const char* kTimeCannotBeSetBack = "an old time is 0 or all one
 // The old name holds a control character, which the volume refuses in a name: the entry keeps the
 // fix's name (its times are still set back, where it is).
 inline constexpr const char* kOldNameRefused = "the volume refuses the old name, so it cannot be given back";
+// The dry run's word for the same, before the fix: a Windows volume makes no name holding a
+// control character (a POSIX one does, and there the undo gives it back).
+inline constexpr const char* kOldNameNotMade = "no Windows volume takes the old name again";
 inline constexpr const char* kReachedThroughLink = "the path leads through a link to another entry";
 inline constexpr const char* kReachNotConfirmed = "whether the path leads to the entry itself cannot be told";
 inline constexpr const char* kPathNotInFolder = "the path is not inside the journal's folder";
@@ -85,6 +88,14 @@ UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress&
 // a change with no file ID (0) on a volume that keeps them (the journal's folder has one). An undo
 // of `journal` checks this first and changes nothing when it finds one.
 std::optional<JournalProblem> CheckJournalOnDisk(FileSystem& fs, const Journal& journal);
+
+// Whether an old time the fix replaced by `written` cannot be written back: the system takes a
+// time of 0 as "leave it" and one of all ones as "stop updating it".
+bool OldTimeCannotBeSetBack(FileTime old, FileTime written);
+
+// Whether a name holds a character no Windows volume takes in a name (U+0001 to U+001F): the fix
+// can take such a name away, and on Windows nothing can give it back.
+bool NameWindowsCannotMake(WideView name);
 
 // How many of the changes `journal` records as made or possibly made no undo can take back on
 // Windows: renames from a name holding a control character (U+0001 to U+001F), which no volume

@@ -8,9 +8,13 @@
 
 #include "repair/DryRun.h"
 #include "repair/FixRecorder.h"
+#include "repair/JournalReader.h"
+#include "repair/JournalWriter.h"
+#include "repair/Undo.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
 namespace kestrin {
@@ -156,6 +160,53 @@ TEST(DryRun, PlansTheRenamesTheFixRecords) {
     ASSERT_NE(recorded, journal.renames.end()) << "the fix recorded no rename";
     EXPECT_TRUE(recorded->second.newName == plan.newName) << ToUtf8(recorded->second.newName);
     EXPECT_EQ(recorded->second.made, plan.action.find("fails") == std::string::npos);
+  }
+}
+
+// The dry run says which changes an undo will not be able to take back, as the fix's journal then
+// counts them: a name holding a control character on a Windows volume (a volume of names made by
+// another system makes it again) and an old time of 0, which no system sets.
+TEST(DryRun, SaysWhatTheUndoCannotTakeBackAsTheJournalOfTheFixCountsIt) {
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "names made by another system" : "a Windows volume");
+    FakeFileSystem fs;
+    fs.addVolume(u"C:\\", VolumeFacts{255, kCasePreservedNames | 0x1, foreign});
+    fs.addVolume(u"D:\\");
+    fs.addFile(
+        u"C:\\Data\\A\x01"
+        u"B.TXT");
+    fs.addFile(u"C:\\Data\\ZERO.TXT").lastWrite = FileTime{0};
+    fs.addFile(u"C:\\Data\\LATE.TXT").lastWrite = MakeFileTime(2099, 1, 1);
+    ResultTable table;
+    ScanObserver quiet;
+    ASSERT_EQ(ScanFolder(fs, u"C:\\Data", ScanOptions{true, false, true}, table, quiet), ScanOutcome::ProblemsListed);
+    VolumeFacts facts;
+    ASSERT_TRUE(fs.volumeInformation(u"C:\\", facts));
+    const std::vector<PlannedFix> plans = PlanFix(fs, table, facts, FixOptions{false, true});
+    const std::map<WideString, std::string> expected = {
+        {u"A\x01"
+         u"B.TXT",
+         foreign ? "rename" : std::string("rename; cannot be undone: ") + kOldNameNotMade},
+        {u"ZERO.TXT", std::string("rebuild times; cannot be undone: ") + kTimeCannotBeSetBack},
+        {u"LATE.TXT", "rebuild times"},
+    };
+    ASSERT_EQ(table.size(), expected.size());
+    std::size_t saidNotUndoable = 0;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const auto it = expected.find(WideString(table.row(row).name()));
+      ASSERT_NE(it, expected.end()) << ToUtf8(table.row(row).name());
+      EXPECT_EQ(plans[row].action, it->second);
+      if (plans[row].action.find("cannot be undone") != std::string::npos) ++saidNotUndoable;
+    }
+    if (foreign) continue;  // the journal's count is of what a Windows volume refuses
+    testing::FakeSystemMessages messages;
+    {
+      JournalWriter writer(fs, testing::kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+      FixSelectedRows(FixServices{fs, messages, &writer}, table, {0, 1, 2}, facts, FixOptions{false, true});
+    }
+    const auto journal = ReadJournal(fs.find(testing::kJournal)->content);
+    ASSERT_TRUE(std::holds_alternative<Journal>(journal));
+    EXPECT_EQ(ChangesNotUndoable(std::get<Journal>(journal)), saidNotUndoable);
   }
 }
 
