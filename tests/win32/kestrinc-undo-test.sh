@@ -69,6 +69,9 @@ if diff -q "$out/before" "$out/after" >/dev/null; then pass "--undo again: nothi
 t="$work/ctrl-tree"
 rm -rf "$t" && mkdir -p "$t/tab"
 touch -d "1975-01-01 00:00:00" "$t/tab/$(printf 'tab\tname.txt')"
+status=$(run "$(winpath "$t")" --fix --dry-run)
+grep -q "rebuild times and rename; cannot be undone: no Windows volume takes the old name again,tabname.txt" "$out/stdout" &&
+  pass "control character: the dry run says the rename cannot be undone" || fail "control character: dry run: $(cat "$out/stdout")"
 status=$(run "$(winpath "$t")" --fix --journal "$(winpath "$work/fix-ctrl.txt")")
 is "control character: fixed" 0 "$status"
 [ -e "$t/tab/tabname.txt" ] && pass "control character: cleaned" || fail "control character: $(ls "$t/tab")"
