@@ -84,9 +84,9 @@ fixture_made=""
 kestrin_wine_start
 
 step "Windows tests under Wine"
-# Two at a time: the tests that show windows hold the display's lock, so only one of them runs at
-# once, beside the console and file tests.
-ctest --test-dir "$top/build/win64" --output-on-failure -j2 -LE release
+# Three at a time: most of them wait for Wine more than they compute. The end-to-end halves have
+# displays of their own; the other tests that show windows hold the shared display's lock.
+ctest --test-dir "$top/build/win64" --output-on-failure -j3 -LE release
 
 step "waiting for the benchmarks and the win32 build"
 if ! wait "$win32_build"; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one end-to-end test executable under Wine, on the X display of $DISPLAY or, when none
-# answers, on a virtual display of its own.
+# answers (or KESTRIN_E2E_OWN_DISPLAY=1), on a virtual display of its own.
 #   run-e2e.sh PREFIX DPI TEST.exe [test arguments...]
 # The tests run in a Wine prefix of their own (PREFIX, copied once from the project's prefix), set
 # to DPI pixels per inch: its wineserver serves nobody else, so no other program takes the
@@ -27,6 +27,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# With KESTRIN_E2E_OWN_DISPLAY=1, always on a virtual display of its own: then other tests that show
+# windows, on the shared display, never take the keyboard focus from this one's.
+if [ "${KESTRIN_E2E_OWN_DISPLAY:-}" = 1 ]; then unset DISPLAY; fi
 kestrin_display_start 1600x1200x24
 
 # A prefix copied before Wine last updated the project's prefix is made again: Wine would update
