@@ -77,6 +77,13 @@ inline constexpr std::uint32_t kNameNotConfirmed = 0x2000'0005;   // which name 
 inline constexpr std::uint32_t kNothingLeftOfName = 0x2000'0006;  // the repaired name would be empty
 }  // namespace err
 
+// How a binding of a volume with foreign names (VolumeFacts::foreignNames) shows a backslash inside
+// a name, where the backslash is no separator: the lone surrogate U+DC5C, which no name in UTF-8
+// holds and which is no separator of any path of ours, so such a name is joined into paths, kept in
+// journals and given back like any other. (Bytes that are not UTF-8 are U+DC80..U+DCFF, the same
+// way.)
+inline constexpr char16_t kForeignBackslash = 0xDC5C;
+
 // What a volume tells about itself.
 struct VolumeFacts {
   std::uint32_t maxComponentLength = 0;  // characters in one name

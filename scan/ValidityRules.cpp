@@ -53,6 +53,15 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
   return SystemTimeToDateTime(stamp).has_value();
 }
 
+bool HoldsRefusedCharacter(WideView exactName) {
+  if (exactName.find_first_of(u"<>:\"|?*") != WideView::npos) return true;
+  // Character by character: U+DC5C may also be the second half of a pair, as in U+1005C.
+  for (std::size_t i = 0; i < exactName.size(); i += CharacterUnits(exactName, i)) {
+    if (exactName[i] == kForeignBackslash) return true;
+  }
+  return false;
+}
+
 bool HoldsByteNotUtf8(WideView exactName) {
   for (std::size_t i = 0; i < exactName.size(); i += CharacterUnits(exactName, i)) {
     if (exactName[i] >= 0xDC80 && exactName[i] <= 0xDCFF) return true;

@@ -45,10 +45,10 @@ bool HasInvalidCharacters(FileSystem& fs, WideView name, std::string_view ansiNa
 // would address another entry, so nothing is done by it.
 inline bool HoldsPathSeparator(WideView exactName) { return exactName.find_first_of(u"\\/") != WideView::npos; }
 
-// Whether the exact name holds one of the characters < > : " | ? *, which Windows refuses in a
-// name (a backslash and a slash are HoldsPathSeparator's). Only names made by another system hold
-// them.
-inline bool HoldsRefusedCharacter(WideView exactName) { return exactName.find_first_of(u"<>:\"|?*") != WideView::npos; }
+// Whether the exact name holds one of the characters < > : " | ? *, or a backslash that is a
+// character of the name (kForeignBackslash), which Windows refuses in a name (a backslash and a
+// slash that separate are HoldsPathSeparator's). Only names made by another system hold them.
+bool HoldsRefusedCharacter(WideView exactName);
 
 // Whether the exact name holds U+DC80..U+DCFF unpaired: how a binding of a file system whose names
 // are bytes shows a byte that is not part of valid UTF-8 (bindings/posix/PosixNames.h).

@@ -20,7 +20,7 @@ WideString NameFromBytes(std::string_view bytes) {
     if (!point) {
       name += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at++]));
     } else if (*point == U'\\') {
-      name += u'/';
+      name += kForeignBackslash;
     } else {
       AppendUtf16(name, *point);
     }
@@ -33,8 +33,8 @@ std::optional<std::string> NameToBytes(WideView name) {
   bytes.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); i += CharacterUnits(name, i)) {
     const char16_t unit = name[i];
-    if (unit == 0 || unit == u'\\') return std::nullopt;
-    if (unit == u'/') {
+    if (unit == 0 || unit == u'\\' || unit == u'/') return std::nullopt;
+    if (unit == kForeignBackslash) {
       bytes += '\\';
     } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
       bytes += static_cast<char>(unit - kEscapeBase);

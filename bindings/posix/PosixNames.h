@@ -7,10 +7,11 @@
 // them, and every test of the core, as it is on Windows, and the bytes of a POSIX name come back
 // exactly:
 //   - the POSIX root "/" is the drive "Z:\" (as Wine shows it): "/home/a" is "Z:\home\a";
-//   - the separator "/" is "\" and a byte "\" inside a name is "/": each system's separator is the
-//     one character the other never has in a name, so the core never splits a POSIX name at its
-//     backslash, and a name holding one is judged as a name Windows cannot take (it holds a
-//     separator), which it is;
+//   - the separator "/" is "\", and a byte "\" inside a name is the lone surrogate U+DC5C
+//     (kForeignBackslash): the core never splits a POSIX name at its backslash, judges the name as
+//     one Windows cannot take (it holds a character Windows does not allow), joins it into paths
+//     and keeps it in a journal (as "%uDC5C") like any other name, and the journal's reader, which
+//     refuses every "\" and "/" inside a name, keeps doing so;
 //   - a name is decoded as UTF-8; each byte that is not part of valid UTF-8 (a stray byte, an
 //     overlong or cut sequence, an encoded surrogate) is the lone surrogate U+DC80..U+DCFF, which
 //     Windows never takes either, and is written back as that byte.
@@ -28,11 +29,12 @@ namespace kestrin::posix {
 inline constexpr WideView kRootDrive = u"Z:";
 
 // The name's bytes as UTF-16: UTF-8 decoded, each byte outside valid UTF-8 as U+DC80..U+DCFF, and
-// the byte "\" as "/".
+// the byte "\" as U+DC5C.
 WideString NameFromBytes(std::string_view bytes);
 
 // The bytes of a name that NameFromBytes gave, or of a name the core made: nothing when it holds a
-// character no POSIX name can (NUL, "\", a lone surrogate other than U+DC80..U+DCFF).
+// character no POSIX name can (NUL, "/", "\", a lone surrogate other than U+DC5C and
+// U+DC80..U+DCFF).
 std::optional<std::string> NameToBytes(WideView name);
 
 // The UTF-8 text of a name as a person reads it: its bytes where they are valid UTF-8, each other

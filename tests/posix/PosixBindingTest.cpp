@@ -32,8 +32,10 @@ TEST(PosixNames, EveryNameComesBackByteForByte) {
   } cases[] = {
       {"plain.txt", u"plain.txt"},
       {"caf\xC3\xA9", u"caf\u00E9"},
-      {"\xF0\x9F\x93\xB7.jpg", u"\U0001F4F7.jpg"},        // outside the BMP: a surrogate pair
-      {"a\\b", u"a/b"},                                   // a backslash is one name: the core's "/"
+      {"\xF0\x9F\x93\xB7.jpg", u"\U0001F4F7.jpg"},  // outside the BMP: a surrogate pair
+      {"a\\b",
+       u"a\xDC5C"
+       u"b"},                                             // a backslash is a character of the name
       {"latin1-\xE9t\xE9", u"latin1-\xDCE9t\xDCE9"},      // stray bytes: lone surrogates
       {"\xC3", u"\xDCC3"},                                // a sequence cut short
       {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // an overlong "/"
@@ -59,6 +61,7 @@ TEST(PosixNames, EveryNameComesBackByteForByte) {
 
 TEST(PosixNames, NamesNoPosixNameCanHoldAreRefused) {
   EXPECT_FALSE(NameToBytes(u"a\\b"));     // the core's separator inside one name
+  EXPECT_FALSE(NameToBytes(u"a/b"));      // and POSIX's
   EXPECT_FALSE(NameToBytes(u"a\xD800"));  // a lone high surrogate
   EXPECT_FALSE(NameToBytes(u"a\xDC10"));  // a low one that stands for no byte
   EXPECT_FALSE(NameToBytes(WideString(1, u'\0')));
@@ -66,9 +69,16 @@ TEST(PosixNames, NamesNoPosixNameCanHoldAreRefused) {
 
 TEST(PosixNames, PathsSplitOnlyAtTheSeparator) {
   EXPECT_EQ(PathFromBytes("/"), u"Z:\\");
-  EXPECT_EQ(PathFromBytes("/home//a\\b/"), u"Z:\\home\\a/b");
-  EXPECT_EQ(PathToBytes(u"Z:\\home\\a/b"), "/home/a\\b");
-  EXPECT_EQ(PathToBytes(u"\\\\?\\Z:\\home\\a/b\\"), "/home/a\\b");
+  EXPECT_EQ(PathFromBytes("/home//a\\b/"),
+            u"Z:\\home\\a\xDC5C"
+            u"b");
+  EXPECT_EQ(PathToBytes(u"Z:\\home\\a\xDC5C"
+                        u"b"),
+            "/home/a\\b");
+  EXPECT_EQ(PathToBytes(u"\\\\?\\Z:\\home\\a\xDC5C"
+                        u"b\\"),
+            "/home/a\\b");
+  EXPECT_FALSE(PathToBytes(u"Z:\\home\\a/b"));
   EXPECT_EQ(PathToBytes(u"Z:\\"), "/");
   EXPECT_FALSE(PathToBytes(u"C:\\home"));
   EXPECT_FALSE(PathToBytes(u"\\\\?\\UNC\\server\\share"));
@@ -159,7 +169,9 @@ TEST_P(PosixFileSystemTest, ListsEveryNameAsItIsAndNeverFollowsALink) {
   ASSERT_TRUE(tree_.file("CON.txt"));
   ASSERT_TRUE(tree_.folder("sub"));
   ASSERT_TRUE(tree_.link("sub", "to-sub"));
-  EXPECT_EQ(ListedNames(fs_, core()), (std::set<WideString>{u"a/b", u"bad-\xDCE9", u"CON.txt", u"sub", u"to-sub"}));
+  EXPECT_EQ(ListedNames(fs_, core()), (std::set<WideString>{u"a\xDC5C"
+                                                            u"b",
+                                                            u"bad-\xDCE9", u"CON.txt", u"sub", u"to-sub"}));
   FindData data;
   Opened<DirectorySearch> search = fs_.findFirst(extended() + u"\\*.*", data);
   ASSERT_TRUE(search);
@@ -234,7 +246,7 @@ TEST_P(PosixFileSystemTest, RenamesNeverReplaceAndNameBytesExactly) {
     Opened<OpenedEntry> one = fs_.openEntry(extended("one"), EntryAccess::Change);
     ASSERT_TRUE(one);
     EXPECT_EQ(one->renameTo(extended("two")).error(), err::kAlreadyExists);
-    ASSERT_TRUE(one->renameTo(extended() + u"\\x/y\xDCE9"));
+    ASSERT_TRUE(one->renameTo(extended() + u"\\x\xDC5Cy\xDCE9"));
     EXPECT_EQ(one->finalPath(), u"\\\\?\\" + PathFromBytes(tree_.at("x\\y\xE9")));
   }
   EXPECT_EQ(StatusOf(tree_.at("two")).st_size, 1);

@@ -53,6 +53,7 @@ printf 'outside' > "$outside/far.txt" && old "$outside/far.txt"
 printf 'plain' > "$tree/plain.txt"
 printf 'old' > "$tree/old.txt" && old "$tree/old.txt"
 printf 'b' > "$tree/a\\b"
+mkdir "$tree/dir\\x" && printf 'w' > "$tree/dir\\x/inner.txt" && old "$tree/dir\\x/inner.txt"
 for c in '<' '>' ':' '"' '|' '?' '*'; do printf '%s' "$c" > "$tree/q${c}x"; done
 printf 't' > "$tree/trail. "
 printf 'd' > "$tree/dots.."
@@ -80,6 +81,8 @@ while read -r found case; do
 done < <(rows_have "$tree" <<EOF2
 old.txt@
 a\\b@Name holds a character Windows does not allow.
+dir\\x@Name holds a character Windows does not allow.
+dir\\x/inner.txt@
 trail. @Name ends with a blank or a dot.
 dots..@Name ends with a blank or a dot.
 CON.txt@Name is reserved for a device.
@@ -130,7 +133,7 @@ if diff -q "$out/before" "$out/dry" >/dev/null; then pass "the dry run changed n
 
 # --- The fix changes exactly the listed entries; the undo gives everything back.
 status=$(run "$tree" --fix --journal "$work/fix.txt")
-is "the fix: exit 1 (the backslash stays listed)" 1 "$status"
+is "the fix: exit 1 (names taken by others stay listed)" 1 "$status"
 cp "$out/stdout" "$out/fixed.csv"
 state "$tree" > "$out/after"
 python3 "$here/tree_state.py" changed "$out/before" "$out/after" | sort > "$out/changed"
@@ -140,7 +143,7 @@ if comm -23 "$out/changed" <(sort "$out/listed") | grep -q .; then
 else
   pass "the fix changed only listed entries ($(wc -l < "$out/changed") of $(wc -l < "$out/listed"))"
 fi
-for name in 'trail' 'dots' 'CON_.txt' 'nul_' 'AUX_' 'q_x' 'bad_' 'bad_dir/inner.txt'; do
+for name in 'trail' 'dots' 'CON_.txt' 'nul_' 'AUX_' 'q_x' 'bad_' 'bad_dir/inner.txt' 'a_b' 'dir_x/inner.txt'; do
   if [ -e "$tree/$name" ] || [ -L "$tree/$name" ]; then pass "renamed to '$name'"; else fail "no '$name' after the fix"; fi
 done
 # Seven names become "q_x": the first takes it, the rest are never put over it and stay listed.

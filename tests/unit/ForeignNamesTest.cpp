@@ -37,6 +37,8 @@ constexpr const char16_t* kNames[] = {
     u"bad\xDCE9",  // a byte that is not UTF-8, as the POSIX binding shows it
     u"Photo.jpg",        u"photo.jpg", u"PHOTO.JPG",
     u"pair\xD83D\xDCF7",  // a surrogate pair is a character, not a stray byte
+    u"back\xDC5Cslash",   // a backslash inside the name, as the POSIX binding shows it
+    u"pair\xD800\xDC5C",  // U+1005C: its second half is no backslash
 };
 
 TEST(ForeignNames, WhatWindowsRefusesIsListedWithItsNote) {
@@ -52,6 +54,7 @@ TEST(ForeignNames, WhatWindowsRefusesIsListedWithItsNote) {
                                            {"what?", refused},
                                            {"star*", refused},
                                            {"less>", refused},
+                                           {"back?slash", refused},
                                            {"bad?", "Name is not valid UTF-8."},
                                            {"photo.jpg",
                                             "Name is the same as \"Photo.jpg\" to Windows, which "
@@ -90,7 +93,10 @@ TEST(ForeignNames, TheRepairMakesEachRefusedCharacterAndStrayByteAnUnderscore) {
       {u"end?. ", u"end_"},          // and openable
       {u"CON:x.txt", u"CON_x.txt"},
       {u"pair\xD83D\xDCF7:", u"pair\xD83D\xDCF7_"},  // a surrogate pair stays
-      {u"Photo.jpg", nullptr},                       // not listed: nothing to plan
+      {u"a\xDC5C"
+       u"b\xD800\xDC5C?",
+       u"a_b\xD800\xDC5C_"},    // a backslash inside the name; U+1005C stays
+      {u"Photo.jpg", nullptr},  // not listed: nothing to plan
   };
   for (const auto& c : cases) fs.addFile(WideString(u"F:\\x\\") + c.name);
   ResultTable table;

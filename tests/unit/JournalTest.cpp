@@ -3,6 +3,7 @@
 // line, before an undo changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -636,6 +637,21 @@ TEST(JournalReader, RefusesEachFieldNoFixWritesAtItsLine) {
   back[4][3] = "kestrin-fix-0.tmp";
   back[4][4] = "B%01.TXT";
   EXPECT_TRUE(std::holds_alternative<Journal>(ReadJournal(Written(back))));
+
+  // A backslash inside a name, as a binding of foreign names shows it (kForeignBackslash), is a
+  // character of the name, not a separator: read in names, folders and paths alike.
+  auto foreign = SoundLines();
+  foreign[1][1] = "\\\\?\\C:\\Data\\a%uDC5Cb\\A.TXT";
+  foreign[4][2] = "\\\\?\\C:\\Data\\a%uDC5Cb\\";
+  foreign[4][3] = "x%uDC5Cy";
+  const auto read = ReadJournal(Written(foreign));
+  ASSERT_TRUE(std::holds_alternative<Journal>(read));
+  const Journal& journal = std::get<Journal>(read);
+  EXPECT_TRUE(journal.changes[0].path == WideString(u"\\\\?\\C:\\Data\\a") + kForeignBackslash + u"b\\A.TXT");
+  const auto rename = std::find_if(journal.changes.begin(), journal.changes.end(),
+                                   [](const JournalChange& c) { return c.kind == JournalChange::Kind::Rename; });
+  ASSERT_NE(rename, journal.changes.end());
+  EXPECT_TRUE(rename->oldName == WideString(u"x") + kForeignBackslash + u"y");
 }
 
 // What an editor, a copy or a kill leaves of a journal: LF line ends, bytes after the end, a line
