@@ -5,7 +5,9 @@
 // Builds (once) a tree of N entries in a few hundred folders, one entry in twenty broken, then
 // alternates the two measurements after a warm-up and prints the median time of each and their
 // ratio. The bare loop is the naive use of the API: FindFirstFileW/FindNextFileW over every folder,
-// recursing into subfolders, and nothing else.
+// recursing into subfolders, and nothing else. Each round also times the binding's listing alone
+// (what the scan asks of Win32FileSystem, no rule), with and without the questions the walk asks
+// of every folder, so that the binding's share of the scan shows beside the core's.
 #include <windows.h>
 
 #include <algorithm>
@@ -86,6 +88,32 @@ long BareLoop(const std::wstring& folder) {
 
 class Counter final : public kestrin::ScanObserver {};
 
+// What each listing of BindingListing asks of its folder besides its entries.
+enum Questions : unsigned { kEntriesOnly = 0, kFinalPath = 1, kIdentity = 2, kBoth = 3 };
+
+// What the scan asks of the binding and nothing more: every folder listed through
+// FileSystem::findFirst and next, depth first, and what `questions` names of each folder, as the
+// walk asks it (the walk asks both); no rule, no row. The scan core's time less the listing's
+// with both is the core's own work; the listings' differences, what each question costs.
+long BindingListing(kestrin::FileSystem& fs, const kestrin::WideString& folder, unsigned questions) {
+  long count = 0;
+  kestrin::FindData data;
+  std::vector<kestrin::WideString> subfolders;
+  {
+    const kestrin::Opened<kestrin::DirectorySearch> search = fs.findFirst(kestrin::SearchPattern(folder), data);
+    if (!search) return 0;
+    if (questions & kFinalPath) (void)search->finalPath();
+    if (questions & kIdentity) (void)search->folderId();
+    do {
+      ++count;
+      const bool dots = data.name == u"." || data.name == u"..";
+      if ((data.attributes & kestrin::attr::kDirectory) && !dots) subfolders.push_back(folder + data.name + u"\\");
+    } while (search->next(data));
+  }
+  for (const auto& sub : subfolders) count += BindingListing(fs, sub, questions);
+  return count;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -123,6 +151,14 @@ int wmain(int argc, wchar_t** argv) {
     rows = table.size();
     return SecondsSince(start);
   };
+  std::vector<double> listing;
+  std::vector<double> listingRatios[4];  // by Questions
+  long listedByBinding = 0;
+  auto runListing = [&](unsigned questions) {
+    const auto start = Clock::now();
+    listedByBinding = BindingListing(fs, folder, questions);
+    return SecondsSince(start);
+  };
   auto runBare = [&] {
     const auto start = Clock::now();
     listed = BareLoop(root);
@@ -138,7 +174,15 @@ int wmain(int argc, wchar_t** argv) {
       bareSeconds = runBare();
       coreSeconds = runCore();
     }
+    double listingSeconds[4];
+    for (unsigned questions = kEntriesOnly; questions <= kBoth; ++questions) {
+      listingSeconds[questions] = runListing(questions);
+    }
     if (round > 0) {
+      listing.push_back(listingSeconds[kBoth]);
+      for (unsigned questions = kEntriesOnly; questions <= kBoth; ++questions) {
+        listingRatios[questions].push_back(listingSeconds[questions] / bareSeconds);
+      }
       core.push_back(coreSeconds);
       bare.push_back(bareSeconds);
       ratios.push_back(coreSeconds / bareSeconds);
@@ -148,5 +192,14 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, Median(core),
               Median(bare));
   std::printf("ratio scan core / bare loop, median of the rounds: %.2f (goal: at most 0.90)\n", Median(ratios));
+  std::printf(
+      "the binding's listing alone (%ld entries, no rule, no row), median %.3f s with both questions; "
+      "against the bare loop:\n",
+      listedByBinding, Median(listing));
+  std::printf(
+      "  entries only %.2f, with each folder's final path %.2f, with its identity %.2f, with both (as the "
+      "scan) %.2f\n",
+      Median(listingRatios[kEntriesOnly]), Median(listingRatios[kFinalPath]), Median(listingRatios[kIdentity]),
+      Median(listingRatios[kBoth]));
   return 0;
 }
