@@ -11,6 +11,8 @@ if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
   echo "skipped: no /dev/fuse or no fusermount3 on this machine"
   exit 77
 fi
+# A mount a killed run left is taken away before its folder is.
+fusermount3 -uz "$work/mount" 2>/dev/null
 rm -rf "$work" && mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
 tree=$work/tree mount=$work/mount out=$work/out
@@ -39,6 +41,7 @@ cleanup() {
   unmount
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 # Mounts the folder with the delays given (latencyfs's options); waits for the mount with a deadline.
 mount_tree() {
