@@ -205,8 +205,10 @@ struct Listed {
 };
 
 // The bare calls of the same fix through confirmed descriptors, after a listing that is not
-// timed (the scan's part): its seconds, and how many entries it changed.
-double TimeBareFix(const std::string& root, std::size_t& changed) {
+// timed (the scan's part): its seconds, and how many entries it changed. With `journal`, also the
+// least a fix that keeps a journal must add: a line for each change, written out and flushed
+// before each rename (the times' lines go out with it).
+double TimeBareFix(const std::string& root, const std::string* journal, std::size_t& changed) {
   std::vector<std::vector<Listed>> folders(kFixFolders);
   for (int f = 0; f < kFixFolders; ++f) {
     const std::string folder = root + "/d" + std::to_string(f);
@@ -222,7 +224,11 @@ double TimeBareFix(const std::string& root, std::size_t& changed) {
     closedir(dir);
   }
   changed = 0;
+  if (journal) unlink(journal->c_str());
   return Seconds([&] {
+    Descriptor record;
+    if (journal) record = Descriptor(open(journal->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    std::string lines;
     for (int f = 0; f < kFixFolders; ++f) {
       const std::string folder = root + "/d" + std::to_string(f);
       const Descriptor parent(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -232,9 +238,18 @@ double TimeBareFix(const std::string& root, std::size_t& changed) {
         struct stat st;
         if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != listed.device || st.st_ino != listed.inode) continue;
         const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+        if (record) lines += "times " + listed.name + "\r\n";
         if (futimens(fd.get(), now) != 0) continue;
         std::string name = listed.name;
         name[1] = '_';
+        if (record) {
+          lines += "rename " + listed.name + "\t" + name + "\r\n";
+          if (write(record.get(), lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()) ||
+              fsync(record.get()) != 0) {
+            continue;
+          }
+          lines.clear();
+        }
         if (renameat2(parent.get(), listed.name.c_str(), parent.get(), name.c_str(), RENAME_NOREPLACE) == 0) ++changed;
       }
     }
@@ -322,38 +337,52 @@ int main(int argc, char** argv) {
   const std::string fixTree = settings.work + "/fix";
   const std::string bareTree = settings.work + "/fix-bare";
   const std::string journal = settings.work + "/fix-journal.txt";
-  std::printf("\nfix of %d entries (times and name), %d rounds: kestrin fix, bare calls\n", fixFiles, settings.rounds);
-  std::vector<double> fix, bareFix;
+  const std::string bareJournal = settings.work + "/fix-bare-journal.txt";
+  std::printf(
+      "\nfix of %d entries (times and name), %d rounds: kestrin fix, bare calls, bare calls with a flushed "
+      "journal line before each rename\n",
+      fixFiles, settings.rounds);
+  std::vector<double> fix, bareFix, journaledFix;
   for (int round = 0; round < settings.rounds; ++round) {
-    if (!MakeFixTree(fixTree, fixFiles) || !MakeFixTree(bareTree, fixFiles)) {
+    const std::string journaledTree = bareTree + "-journaled";
+    if (!MakeFixTree(fixTree, fixFiles) || !MakeFixTree(bareTree, fixFiles) || !MakeFixTree(journaledTree, fixFiles)) {
       std::fprintf(stderr, "cannot make the fix's trees in %s: %s\n", settings.work.c_str(), std::strerror(errno));
       return 1;
     }
     sync();  // the files made are not written out during the timed part
-    double tFix = 0, tBare = 0;
-    std::size_t fixed = 0, changed = 0;
+    double tFix = 0, tBare = 0, tJournaled = 0;
+    std::size_t fixed = 0, changed = 0, journaled = 0;
     InTurn(round, {
                       [&] { tFix = TimeFix(fixTree, journal, fixed); },
-                      [&] { tBare = TimeBareFix(bareTree, changed); },
+                      [&] { tBare = TimeBareFix(bareTree, nullptr, changed); },
+                      [&] { tJournaled = TimeBareFix(journaledTree, &bareJournal, journaled); },
                   });
-    agree &= fixed == static_cast<std::size_t>(fixFiles) && changed == static_cast<std::size_t>(fixFiles);
+    RemoveTree(journaledTree);
+    const auto whole = static_cast<std::size_t>(fixFiles);
+    agree &= fixed == whole && changed == whole && journaled == whole;
     fix.push_back(tFix);
     bareFix.push_back(tBare);
-    std::printf("round %d: kestrin fix %.3f s (%zu fixed), bare %.3f s (%zu changed)\n", round + 1, tFix, fixed, tBare,
-                changed);
+    journaledFix.push_back(tJournaled);
+    std::printf("round %d: kestrin fix %.3f s (%zu fixed), bare %.3f s (%zu changed), with a journal %.3f s\n",
+                round + 1, tFix, fixed, tBare, changed, tJournaled);
     std::fflush(stdout);
   }
   RemoveTree(fixTree);
   RemoveTree(bareTree);
   unlink(journal.c_str());
+  unlink(bareJournal.c_str());
 
-  std::printf("\nmedians: kestrin 1 %.3f s, default %.3f s, bare %.3f s, find %.3f s; fix %.3f s, bare %.3f s\n",
-              Median(one), Median(chosen), Median(bare), Median(find), Median(fix), Median(bareFix));
+  std::printf(
+      "\nmedians: kestrin 1 %.3f s, default %.3f s, bare %.3f s, find %.3f s; fix %.3f s, bare %.3f s, with a "
+      "journal %.3f s\n",
+      Median(one), Median(chosen), Median(bare), Median(find), Median(fix), Median(bareFix), Median(journaledFix));
   std::printf("every side did the whole work: %s\n", agree ? "yes" : "NO");
   Ratio("scan (1 read) / bare loop", Median(one), Median(bare), 1.2);
   Ratio("scan (default reads) / bare loop", Median(chosen), Median(bare), 1.2);
   Ratio("scan (1 read) / find", Median(one), Median(find), 1.0);
   Ratio("scan (default reads) / find", Median(chosen), Median(find), 1.0);
   Ratio("fix / bare confirmed calls", Median(fix), Median(bareFix), 1.2);
+  // Not a goal: what a journal flushed before each rename costs at least, against what ours costs.
+  std::printf("  %-34s %.3f\n", "fix / bare calls with a journal", Median(fix) / Median(journaledFix));
   return agree ? 0 : 1;
 }
