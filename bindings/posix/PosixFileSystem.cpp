@@ -517,12 +517,12 @@ WideString PosixFileSystem::upperCaseUnits(WideView text) {
 
 AnsiString PosixFileSystem::toAnsi(WideView text) {
   AnsiString ansi = ToCodePage(text, codePage_);
-  // A "/" of the core is a backslash in a POSIX name (PosixNames.h): shown as the name holds it.
-  // Both bytes are judged alike by every character rule, and no path of the core holds a "/".
-  // Where a code page of several bytes a character makes the forms unlike, the "/" stays.
+  // A backslash inside a POSIX name (kForeignBackslash, PosixNames.h), which no code page converts,
+  // is shown as the name holds it rather than as a character the code page lacks ("?"). Where a
+  // code page of several bytes a character makes the forms unlike, the "?" stays.
   if (ansi.size() == text.size()) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == u'/') ansi[i] = '\\';
+      if (text[i] == kForeignBackslash) ansi[i] = '\\';
     }
   }
   return ansi;

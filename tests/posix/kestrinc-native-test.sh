@@ -122,6 +122,7 @@ created = rows[0].index("Created")
 print(sum(1 for row in rows[1:] if row[0] == "old.txt" and sys.argv[2] in row[created]))
 PY
 )"
+is "the Filename column shows a backslash inside a name as itself" 1 "$(grep -c -a '^a\\b,' "$out/scan.csv")"
 is "the Path column holds the bytes of a name that is not UTF-8" 1 \
   "$(grep -c -a "^.*,$tree/bad"$'\xe9'"dir/inner.txt"$'\r'"\$" "$out/scan.csv")"
 
