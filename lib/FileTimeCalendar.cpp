@@ -12,8 +12,9 @@ constexpr std::uint64_t kTicksPerMs = 10'000;
 constexpr std::uint64_t kTicksPerDay = 86'400'000ull * kTicksPerMs;
 // The calendar repeats itself every 400 years, whose days are a whole number of weeks.
 constexpr std::uint64_t kDaysPer400Years = 146'097;
-
-unsigned DaysInYear(unsigned year) { return IsLeapYear(year) ? 366 : 365; }
+// Days from 0000-03-01 of the proleptic calendar to 1601-01-01: counted from a March, a year's
+// leap day is its last day.
+constexpr std::uint64_t kMarchEpochTo1601 = 584'694;
 
 // Days from 1601-01-01 to the first of January of `year`.
 std::uint64_t DaysBeforeYear(unsigned year) {
@@ -29,15 +30,19 @@ std::optional<SystemTime> CalendarOfFileTime(FileTime time) {
   std::uint64_t ms = (time.value % kTicksPerDay) / kTicksPerMs;
   SystemTime st;
   st.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-  // Whole cycles first: a scan converts stamps by the million.
-  unsigned year = 1601 + 400 * static_cast<unsigned>(days / kDaysPer400Years);
-  days %= kDaysPer400Years;
-  while (days >= DaysInYear(year)) days -= DaysInYear(year++);
-  unsigned month = 1;
-  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
-  st.year = static_cast<std::uint16_t>(year);
+  // In closed form, as a scan converts three stamps an entry (H. Hinnant's civil_from_days): the
+  // 400-year cycle, the year in it, the day in a year that begins in March, its month of 31, 30,
+  // 31, 30, 31 days in turn (153 days in five months).
+  const std::uint64_t z = days + kMarchEpochTo1601;
+  const std::uint64_t cycle = z / kDaysPer400Years;
+  const std::uint64_t dayOfCycle = z % kDaysPer400Years;
+  const std::uint64_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36'524 - dayOfCycle / 146'096) / 365;
+  const std::uint64_t dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
+  const std::uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const std::uint64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  st.year = static_cast<std::uint16_t>(cycle * 400 + yearOfCycle + (month <= 2 ? 1 : 0));
   st.month = static_cast<std::uint16_t>(month);
-  st.day = static_cast<std::uint16_t>(days + 1);
+  st.day = static_cast<std::uint16_t>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
   st.milliseconds = static_cast<std::uint16_t>(ms % 1000);
   ms /= 1000;
   st.second = static_cast<std::uint16_t>(ms % 60);

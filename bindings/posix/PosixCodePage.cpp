@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -78,8 +79,27 @@ struct PosixCodePage::Converters {
   Converter widen;
 };
 
+namespace {
+
+bool IsAscii(WideView text) {
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 PosixCodePage::PosixCodePage(std::uint32_t number)
-    : number_(number), converters_(std::make_unique<Converters>(IconvName(number))) {}
+    : number_(number), converters_(std::make_unique<Converters>(IconvName(number))) {
+  if (!usable()) return;
+  WideString ascii;
+  for (char16_t unit = 1; unit < 0x80; ++unit) ascii += unit;
+  std::string bytes(ascii.size() * 2, '\0');
+  asciiKept_ = narrow(0, ascii, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(ascii.size()) &&
+               std::equal(ascii.begin(), ascii.end(), bytes.begin(),
+                          [](char16_t unit, char byte) { return unit == static_cast<unsigned char>(byte); });
+}
 
 PosixCodePage::~PosixCodePage() = default;
 
@@ -87,6 +107,13 @@ bool PosixCodePage::usable() const { return converters_->narrow.usable() && conv
 
 int PosixCodePage::narrow(std::uint32_t, WideView text, char* out, int capacity) {
   if (text.empty() || !converters_->narrow.usable()) return 0;
+  if (asciiKept_ && IsAscii(text)) {
+    const auto count = static_cast<int>(text.size());
+    if (capacity == 0) return count;
+    if (!out || count > capacity) return 0;
+    for (const char16_t unit : text) *out++ = static_cast<char>(unit);
+    return count;
+  }
   std::string units;
   units.reserve(text.size() * 2);
   for (const char16_t unit : text) {

@@ -28,6 +28,9 @@ class PosixCodePage final : public CodePage {
   struct Converters;
   std::uint32_t number_;
   std::unique_ptr<Converters> converters_;
+  // The code page's bytes 0x01..0x7F are ASCII, as in every Windows code page but EBCDIC's: a text
+  // of ASCII alone is then its own conversion, which the scan asks for once an entry.
+  bool asciiKept_ = false;
 };
 
 }  // namespace kestrin::posix

@@ -117,11 +117,20 @@ TEST(PosixCodePage, ConvertsAsTheWindowsCallsDo) {
   EXPECT_EQ(fs.toAnsi(u"caf\u00E9 \u20AC"), "caf\xE9 \x80");
   EXPECT_EQ(fs.toAnsi(u"\u0142\u221E\U0001F4F7"), "???");  // no best fit; a pair is one "?"
   EXPECT_EQ(fs.toAnsi(u"a\xDCE9"), "a?");
+  EXPECT_EQ(fs.toAnsi(u"a\xDC5C"
+                      u"b"),
+            "a\\b");  // a backslash inside a name shows as itself
   EXPECT_EQ(fs.fromAnsi("caf\xE9 \x80"), u"caf\u00E9 \u20AC");
   PosixFileSystem central(1250);
   EXPECT_EQ(central.toAnsi(u"\u0142"), "\xB3");
   PosixFileSystem japanese(932);
   EXPECT_EQ(japanese.toAnsi(u"\u65E5"), "\x93\xFA");
+  // A name of ASCII alone is its own bytes where the code page keeps ASCII, and converted where
+  // it does not (EBCDIC).
+  EXPECT_EQ(fs.toAnsi(u"photo_1.jpg"), "photo_1.jpg");
+  EXPECT_EQ(japanese.toAnsi(u"a\\b~"), "a\\b~");
+  PosixFileSystem ebcdic(1140);
+  EXPECT_EQ(ebcdic.toAnsi(u"AB1"), "\xC1\xC2\xF1");
   EXPECT_FALSE(PosixCodePage(4242).usable());
 }
 

@@ -41,6 +41,28 @@ TEST(FileTimeCalendar, TheEpochIsAMondayAndTheNextDayFollows) {
   EXPECT_EQ(CalendarOfFileTime(FileTime{kTicksPerDay}), (SystemTime{1601, 1, 2, 2, 0, 0, 0, 0}));
 }
 
+// Every day of one whole 400-year cycle, 1601 to 2001, comes back as its value and follows the day
+// before it: the same month's next day, or the first of the next month (of the next year after
+// December).
+TEST(FileTimeCalendar, EveryDayFollowsTheDayBeforeIt) {
+  SystemTime before = *CalendarOfFileTime(FileTime{0});
+  for (std::uint64_t day = 1; day <= 146'097; ++day) {
+    const std::optional<SystemTime> fields = CalendarOfFileTime(FileTime{day * kTicksPerDay + 1234});
+    ASSERT_TRUE(fields.has_value()) << day;
+    const bool sameMonth =
+        fields->year == before.year && fields->month == before.month && fields->day == before.day + 1;
+    const bool nextMonth =
+        fields->day == 1 && ((fields->year == before.year && fields->month == before.month + 1) ||
+                             (fields->year == before.year + 1 && fields->month == 1 && before.month == 12));
+    ASSERT_TRUE(sameMonth || nextMonth) << day << ": " << fields->year << "-" << fields->month << "-" << fields->day;
+    if (nextMonth) ASSERT_EQ(before.day, DaysInMonth(before.year, before.month)) << day;
+    ASSERT_EQ(fields->dayOfWeek, (before.dayOfWeek + 1) % 7) << day;
+    ASSERT_EQ(FileTimeOfCalendar(*fields), FileTime{day * kTicksPerDay}) << day;
+    before = *fields;
+  }
+  EXPECT_EQ(before, (SystemTime{2001, 1, 1, 1, 0, 0, 0, 0}));
+}
+
 TEST(FileTimeCalendar, FieldsAndValuesOutOfRangeAreRefused) {
   const SystemTime refused[] = {
       {1600, 12, 0, 31, 0, 0, 0, 0},  {30828, 1, 0, 1, 0, 0, 0, 0}, {2023, 2, 0, 29, 0, 0, 0, 0},
