@@ -211,7 +211,9 @@ TEST_P(PosixFileSystemTest, ListingTimesAreTheFilesOwn) {
   EntryStatus status;
   ASSERT_EQ(GetParam()->status(AT_FDCWD, tree_.at("old").c_str(), status), 0);
   EXPECT_EQ(data.creationKept, status.birth.has_value());
-  if (!status.birth) EXPECT_EQ(data.creation, write);
+  if (!status.birth) {
+    EXPECT_EQ(data.creation, write);
+  }
   SystemTime written;
   ASSERT_TRUE(fs_.fileTimeToSystemTime(write, written));
   EXPECT_EQ(written, (SystemTime{1973, 3, 6, 3, 9, 46, 40, 987}));

@@ -55,7 +55,9 @@ TEST(FileTimeCalendar, EveryDayFollowsTheDayBeforeIt) {
         fields->day == 1 && ((fields->year == before.year && fields->month == before.month + 1) ||
                              (fields->year == before.year + 1 && fields->month == 1 && before.month == 12));
     ASSERT_TRUE(sameMonth || nextMonth) << day << ": " << fields->year << "-" << fields->month << "-" << fields->day;
-    if (nextMonth) ASSERT_EQ(before.day, DaysInMonth(before.year, before.month)) << day;
+    if (nextMonth) {
+      ASSERT_EQ(before.day, DaysInMonth(before.year, before.month)) << day;
+    }
     ASSERT_EQ(fields->dayOfWeek, (before.dayOfWeek + 1) % 7) << day;
     ASSERT_EQ(FileTimeOfCalendar(*fields), FileTime{day * kTicksPerDay}) << day;
     before = *fields;
