@@ -1,4 +1,5 @@
 // The console companion on Linux and macOS: main, arguments kept as bytes, the POSIX bindings.
+#include <optional>
 #include <vector>
 
 #include "app/kestrinc/ConsoleSystem.h"
@@ -6,6 +7,7 @@
 #include "bindings/posix/PosixFileSystem.h"
 #include "bindings/posix/PosixNames.h"
 #include "lib/Csv.h"
+#include "lib/Utf8.h"
 
 namespace kestrinc {
 
@@ -53,15 +55,13 @@ std::string UserName(kestrin::WideView name) {
 
 std::wstring ShownPath(kestrin::WideView path) {
   const std::string bytes = kestrin::posix::NameText(kestrin::posix::UserPath(path));
-  // UTF-8 decoded to the wide characters the progress line writes; NameText left only valid UTF-8.
+  // UTF-8 decoded to the wide characters (UTF-32 here) the progress line writes; NameText left
+  // only valid UTF-8.
   std::wstring shown;
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) point = (point << 6) | (bytes[i + k] & 0x3F);
-    shown += static_cast<wchar_t>(point);
-    i += length;
+    const std::optional<char32_t> point = kestrin::NextUtf8(bytes, i);
+    shown += static_cast<wchar_t>(point.value_or(U'\uFFFD'));
+    if (!point) ++i;
   }
   return shown;
 }
