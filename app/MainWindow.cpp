@@ -547,6 +547,27 @@ bool ListShowsFolder(const WideString& listRoot, const WideString& folder) {
 
 }  // namespace
 
+namespace {
+
+// What the undo will not be able to take back, for its question: said before, so that nobody
+// counts on it. The first of them, one a line, as the entries are named now, and how many more.
+std::wstring NotUndoableText(const Journal& journal) {
+  const std::vector<ChangeNotUndoable> found = ChangesNotUndoableOf(journal);
+  if (found.empty()) return {};
+  constexpr std::size_t kShown = 10;
+  std::wstring text = L"\n\n" + AsciiToWide(CountText(found.size())) +
+                      (found.size() == 1 ? L" change cannot be taken back:" : L" changes cannot be taken back:");
+  for (std::size_t i = 0; i < found.size() && i < kShown; ++i) {
+    const JournalChange& change = *found[i].change;
+    const WideString entry = change.kind == JournalChange::Kind::Rename ? change.path + change.newName : change.path;
+    text += L"\n" + ToWide(PlainPath(entry)) + L": " + FromUtf8(found[i].reason);
+  }
+  if (found.size() > kShown) text += L"\n... and " + AsciiToWide(CountText(found.size() - kShown)) + L" more.";
+  return text;
+}
+
+}  // namespace
+
 void MainWindow::undoJournal(const WideString& path, bool lastFix) {
   Win32SystemMessages messages;
   const auto errorText = [&](std::uint32_t code) { return ToWide(fs_.fromAnsi(FailureText(code, messages))); };
@@ -563,8 +584,9 @@ void MainWindow::undoJournal(const WideString& path, bool lastFix) {
   // count.
   const std::size_t changes = journal.changes();
   const std::wstring question = std::wstring(lastFix ? L"Undo the last fix" : L"Undo the fix") + L" of " +
-                                AsciiToWide(CountText(changes)) + L" changes in " + ToWide(PlainPath(root)) +
-                                L"?\n\nJournal: " + ToWide(PlainPath(journal.path));
+                                AsciiToWide(CountText(changes)) + L" changes in " + ToWide(PlainPath(root)) + L"?" +
+                                NotUndoableText(std::get<Journal>(journal.read)) + L"\n\nJournal: " +
+                                ToWide(PlainPath(journal.path));
   if (!ui::ConfirmMessage(handle(), question)) return;
   CommandPanelProgress progress(*this, L"Undoing", changes);
   const UndoOutcome outcome = RunUndoCommand(fs_, journal, progress);

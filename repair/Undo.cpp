@@ -468,20 +468,27 @@ std::optional<JournalProblem> CheckJournalOnDisk(FileSystem& fs, const Journal& 
   return std::nullopt;
 }
 
-std::size_t ChangesNotUndoable(const Journal& journal) {
+std::vector<ChangeNotUndoable> ChangesNotUndoableOf(const Journal& journal) {
   const std::set<std::uint64_t> movedBack = MovesBack(journal.changes);
-  return static_cast<std::size_t>(
-      std::count_if(journal.changes.begin(), journal.changes.end(), [&](const JournalChange& change) {
-        if (change.result == JournalChange::Result::Failed || movedBack.count(change.line)) return false;
-        if (change.kind == JournalChange::Kind::Rename) return NameWindowsCannotMake(change.oldName);
-        if (change.kind != JournalChange::Kind::Times) return false;
-        const StampTriple& old = change.before;
-        const StampTriple& written = change.after;
-        return OldTimeCannotBeSetBack(old.creation, written.creation) ||
-               OldTimeCannotBeSetBack(old.lastAccess, written.lastAccess) ||
-               OldTimeCannotBeSetBack(old.lastWrite, written.lastWrite);
-      }));
+  std::vector<ChangeNotUndoable> found;
+  for (const JournalChange& change : journal.changes) {
+    if (change.result == JournalChange::Result::Failed || movedBack.count(change.line)) continue;
+    if (change.kind == JournalChange::Kind::Rename && NameWindowsCannotMake(change.oldName)) {
+      found.push_back({&change, kOldNameRefused});
+    } else if (change.kind == JournalChange::Kind::Times) {
+      const StampTriple& old = change.before;
+      const StampTriple& written = change.after;
+      if (OldTimeCannotBeSetBack(old.creation, written.creation) ||
+          OldTimeCannotBeSetBack(old.lastAccess, written.lastAccess) ||
+          OldTimeCannotBeSetBack(old.lastWrite, written.lastWrite)) {
+        found.push_back({&change, kTimeCannotBeSetBack});
+      }
+    }
+  }
+  return found;
 }
+
+std::size_t ChangesNotUndoable(const Journal& journal) { return ChangesNotUndoableOf(journal).size(); }
 
 UndoOutcome UndoJournal(FileSystem& fs, const Journal& journal, CommandProgress& progress) {
   Undoer undoer(fs, journal);

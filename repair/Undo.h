@@ -102,6 +102,14 @@ bool NameWindowsCannotMake(WideView name);
 // lets a name hold again, and times whose old value is 0 or all ones, which SetFileTime cannot set.
 std::size_t ChangesNotUndoable(const Journal& journal);
 
+// The changes ChangesNotUndoable counts, in the journal's order, each with why no undo can take it
+// back (kOldNameRefused, kTimeCannotBeSetBack), for the question before an undo.
+struct ChangeNotUndoable {
+  const JournalChange* change = nullptr;
+  const char* reason = nullptr;
+};
+std::vector<ChangeNotUndoable> ChangesNotUndoableOf(const Journal& journal);
+
 // The changes of `journal` that its undo takes back and counts (UndoOutcome::total): those
 // recorded as made or possibly made; a folder's own times are set back with its renames.
 std::size_t UndoableChanges(const Journal& journal);

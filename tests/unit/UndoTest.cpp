@@ -290,6 +290,13 @@ TEST(Undo, AnOldTimeOfZeroIsReportedNotCountedAsUndone) {
   ASSERT_NO_FATAL_FAILURE(FixTheOneRow(fs));
   ASSERT_EQ(fs.find(u"C:\\Data\\ZERO.TXT")->lastWrite, kGood);
   ASSERT_NE(fs.find(u"C:\\Data\\ZERO.TXT")->lastAccess, k1975);
+  // Said before the undo starts: the times, of the entry at this path.
+  const auto journal = ReadJournal(fs.find(kJournal)->content);
+  ASSERT_TRUE(std::holds_alternative<Journal>(journal));
+  const std::vector<ChangeNotUndoable> named = ChangesNotUndoableOf(std::get<Journal>(journal));
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_TRUE(named[0].change->path.ends_with(u"C:\\Data\\ZERO.TXT"));
+  EXPECT_STREQ(named[0].reason, kTimeCannotBeSetBack);
 
   const auto outcome = UndoJournalFile(fs, kJournal);
   ASSERT_TRUE(std::holds_alternative<UndoOutcome>(outcome));
@@ -584,6 +591,11 @@ TEST(Undo, AnOldNameTheVolumeRefusesIsReportedAndTheTimesAreSetBackWhereTheEntry
   const auto journal = ReadJournal(fs.find(kJournal)->content);
   ASSERT_TRUE(std::holds_alternative<Journal>(journal));
   EXPECT_EQ(ChangesNotUndoable(std::get<Journal>(journal)), 1u) << "the rename, said before the undo starts";
+  const std::vector<ChangeNotUndoable> named = ChangesNotUndoableOf(std::get<Journal>(journal));
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].change->kind, JournalChange::Kind::Rename);
+  EXPECT_TRUE(named[0].change->newName == u"AB.TXT") << "the entry the question names, as the fix left it";
+  EXPECT_STREQ(named[0].reason, kOldNameRefused);
 
   fs.setRefusesControlCharacters(true);
   const auto outcome = UndoJournalFile(fs, kJournal);
