@@ -323,6 +323,25 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, ::testing::Values(Stop::kCancelButton, Stop::kEsc, Stop::kEnter));
 
+// Closing the window during a scan stops it, and the program ends without a word.
+TEST_F(LongCommand, ClosingTheWindowDuringAScanStopsItAndEndsTheProgram) {
+  app.SetFolder(FixturePath(L"spread"));
+  {
+    std::optional<SlowMotion> slow(std::in_place, app.main());
+    PendingClick scan(app.control(ids::kSearchButton));
+    ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
+    ASSERT_FALSE(scan.Done()) << "the scan ended before the window was closed";
+    // As a click on the window's close box does it.
+    PostMessageW(app.main(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return app.program().HasEnded(); })) << "the scan went on";
+    ASSERT_TRUE(
+        WaitFor([&] { return app.program().HasEnded() || !DialogsOf(app.processId()).empty(); }, kScanPatience));
+  }
+  EXPECT_TRUE(DialogsOf(app.processId()).empty()) << "a box was shown after the window was closed";
+  ASSERT_TRUE(WaitFor([&] { return app.program().HasEnded(); }, kScanPatience));
+  EXPECT_EQ(app.program().ExitCode(), 0u);
+}
+
 TEST_F(LongCommand, ClosingTheWindowDuringAFixStopsItAndEndsTheProgram) {
   const std::wstring folder = FixturePath(L"many\\close-fix");
   ScanAndSelectAll(folder, 1000);

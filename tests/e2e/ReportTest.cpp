@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -335,6 +336,51 @@ TEST_F(Report, CtrlSSavesEveryRowAsTheConsolePrintsItWithAByteOrderMark) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   EXPECT_EQ(files, 2);
+}
+
+// The list's columns as it shows them, left to right, each by its index.
+std::vector<int> ColumnOrder(const RemoteListView& list, HANDLE process) {
+  const int count = list.ColumnCount();
+  RemoteBuffer buffer(process, sizeof(int) * static_cast<std::size_t>(count));
+  std::vector<int> order(static_cast<std::size_t>(count), -1);
+  if (SendOrThrow(list.window(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(count), buffer.lparam())) {
+    buffer.Read(order.data(), sizeof(int) * order.size());
+  }
+  return order;
+}
+
+// A column dragged by its header to another place shows there with its own texts; the report
+// keeps the columns in their own order.
+TEST_F(Report, AColumnDraggedElsewhereShowsThereAndTheReportKeepsItsOrder) {
+  // Files only, as the console's scan below must show the same dates.
+  ASSERT_TRUE(RemoveDirectoryW(Extended(folder.path() + L"box").c_str()));
+  ASSERT_NO_FATAL_FAILURE(ScanFolder(4));
+  const auto list = app.list();
+  const HANDLE process = app.program().process();
+  const std::vector<std::vector<std::wstring>> rows = list.Rows();
+  const std::vector<ListColumn> columns = list.Columns();
+  std::vector<int> order(columns.size());
+  std::iota(order.begin(), order.end(), 0);
+  ASSERT_EQ(ColumnOrder(list, process), order);
+
+  // Size, by the middle of its header, to the list's left edge: it comes first.
+  int left = 0;
+  for (int i = 0; i < kSize; ++i) left += columns[static_cast<std::size_t>(i)].width;
+  const int middle = ClientSize(list.Header()).cy / 2;
+  DragAt(list.Header(), {left + columns[static_cast<std::size_t>(kSize)].width / 2, middle}, {2, middle});
+  order.erase(order.begin() + kSize);
+  order.insert(order.begin(), kSize);
+  EXPECT_TRUE(WaitFor([&] { return ColumnOrder(list, process) == order; })) << "the column did not move";
+  EXPECT_EQ(list.Rows(), rows) << "each column keeps its texts";
+
+  FreshFolder out{L"kestrin-e2e-dragged"};
+  const std::wstring saved = out.path() + L"dragged.csv";
+  PressChord(app.main(), {VK_CONTROL, 'S'});
+  SaveAs(app.processId(), saved);
+  ASSERT_TRUE(WaitFor([&] { return Exists(saved) && DialogsOf(app.processId()).empty(); })) << "nothing saved";
+  const std::string console = ConsoleCsv(folder.path(), out.path() + L"console.csv");
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(ReadAll(saved), "\xEF\xBB\xBF" + console);
 }
 
 // The names of the files in `folder`.

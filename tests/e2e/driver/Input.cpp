@@ -106,6 +106,24 @@ void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD>
   Send(inputs);
 }
 
+void DragAt(HWND window, POINT from, POINT to) {
+  BringToFront(GetAncestor(window, GA_ROOT));
+  MoveMouseTo(window, from);
+  const auto input = [&](DWORD flags, POINT client) {
+    ClientToScreen(window, &client);
+    std::vector<INPUT> inputs{MouseInput(flags, client)};
+    Send(inputs);
+    CatchUpWithDisplay(window);
+  };
+  input(MOUSEEVENTF_LEFTDOWN, from);
+  // Past the system's drag distance in the first step, and through the points between.
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    input(MOUSEEVENTF_MOVE, POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+  }
+  input(MOUSEEVENTF_LEFTUP, to);
+}
+
 void ClickToFocus(HWND window) {
   const SIZE size = ClientSize(window);
   ClickAt(window, POINT{size.cx / 2, size.cy / 2});

@@ -32,6 +32,10 @@ void ClickAt(HWND window, POINT client, WORD button = VK_LBUTTON, std::initializ
 // pointer is there and the program has handled its arrival.
 void MoveMouseTo(HWND window, POINT client);
 
+// Presses the left button at `from` in the window's client area, moves the pointer to `to` in
+// steps, as a hand drags, the program handling each, and lets go there.
+void DragAt(HWND window, POINT from, POINT to);
+
 // Clicks the window's centre with the left button and waits until it has the keyboard focus.
 void ClickToFocus(HWND window);
 
