@@ -51,7 +51,7 @@ failed=0
 for run in $(seq "$runs"); do
   log=$logs/run-$run.log
   start=$(date +%s)
-  if ctest --test-dir "$top/build/win64" --output-on-failure -j2 >"$log" 2>&1; then
+  if ctest --test-dir "$top/build/win64" --output-on-failure -j3 >"$log" 2>&1; then
     passed=$((passed + 1)) verdict=passed
   else
     failed=$((failed + 1)) verdict=FAILED
