@@ -148,7 +148,7 @@ TEST_F(Fix, FixedRowsLeaveTheListAndFailedOnesStayWithTheirNotesAndSelection) {
   ASSERT_TRUE(DeleteFileW((L"\\\\?\\" + folder.path() + L"\\nbspace.txt").c_str()));
   EXPECT_FALSE(app.Click(ids::kFixButton));
   EXPECT_TRUE(app.OutcomeText().starts_with(L"Fixed 1 of 1. Journal: ")) << Narrow(app.OutcomeText());
-  EXPECT_EQ(app.RowCountText(), L"1 row listed");
+  EXPECT_TRUE(WaitFor([&] { return app.RowCountText() == L"1 row listed"; })) << Narrow(app.RowCountText());
   EXPECT_EQ(Filenames(), std::vector<std::wstring>{L"unselected2099.txt"});
   EXPECT_EQ(app.list().SelectedCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Buttons() == std::pair(false, false); }));

@@ -70,7 +70,9 @@ TEST(Keys, EnterSearchesF5SearchesAgainAndDelDeletesTheSelectedRows) {
   question->Press(L"Yes");
   ASSERT_TRUE(WaitFor([&] { return app.OutcomeText() == L"Deleted 1 of 1"; })) << Narrow(app.OutcomeText());
   EXPECT_FALSE(folder.Exists(L"a1975.txt"));
-  EXPECT_EQ(app.RowCountText(), L"2 rows listed");
+  // The count follows the outcome within the same command's ending: read from outside, it may
+  // still show the selection of a moment before.
+  EXPECT_TRUE(WaitFor([&] { return app.RowCountText() == L"2 rows listed"; })) << Narrow(app.RowCountText());
   EXPECT_EQ(ListedRow(app, L"a1975.txt"), -1);
   EXPECT_FALSE(CommandButtonsEnabled(app)) << "nothing is selected";
 
