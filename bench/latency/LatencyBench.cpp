@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/PosixBenchTree.h"
 #include "bindings/posix/PosixFileSystem.h"
 #include "bindings/posix/PosixNames.h"
 #include "scan/FolderScan.h"
@@ -48,51 +49,8 @@ struct Settings {
   std::string work;
 };
 
-// The tree's shape: top folders, each with kMiddle folders, each with kLeaves folders, every
-// folder holding kFiles files. At scale 1: 10 + 140 + 1,820 = 1,970 folders, 19,700 files.
-constexpr int kMiddle = 14;
-constexpr int kLeaves = 13;
-constexpr int kFiles = 10;
-
-bool MakeFolderWithFiles(const std::string& folder, long& made) {
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  for (int i = 0; i < kFiles; ++i, ++made) {
-    const std::string file = folder + "/photo_" + std::to_string(i) + ".jpg";
-    std::ofstream(file) << 'x';
-    if (made % 10 == 3) {
-      // 1975-06-01: listed by the scan, so that its rows are real work.
-      const struct timespec old[2] = {{170'812'800, 0}, {170'812'800, 0}};
-      if (utimensat(AT_FDCWD, file.c_str(), old, 0) != 0) return false;
-    }
-  }
-  return true;
-}
-
-// Makes the tree under `root` unless a marker of the same shape says it is there already.
-bool MakeTree(const std::string& root, int tops, long& folders, long& files) {
-  folders = 1 + tops + static_cast<long>(tops) * kMiddle + static_cast<long>(tops) * kMiddle * kLeaves;
-  files = folders * kFiles;
-  const std::string marker = root + ".complete-" + std::to_string(tops);
-  struct stat st;
-  if (stat(marker.c_str(), &st) == 0) return true;
-  std::printf("Building a tree of %ld folders and %ld files in %s ...\n", folders, files, root.c_str());
-  std::fflush(stdout);
-  long made = 0;
-  if (!MakeFolderWithFiles(root, made)) return false;
-  for (int t = 0; t < tops; ++t) {
-    const std::string top = root + "/top" + std::to_string(t);
-    if (!MakeFolderWithFiles(top, made)) return false;
-    for (int m = 0; m < kMiddle; ++m) {
-      const std::string middle = top + "/mid" + std::to_string(m);
-      if (!MakeFolderWithFiles(middle, made)) return false;
-      for (int l = 0; l < kLeaves; ++l) {
-        if (!MakeFolderWithFiles(middle + "/leaf" + std::to_string(l), made)) return false;
-      }
-    }
-  }
-  std::ofstream(marker) << "done\n";
-  return true;
-}
+// The tree's shape: at scale 1, 10 + 140 + 1,820 = 1,970 folders (and the root), 19,710 files.
+constexpr TreeShape kShape{10, 14, 13, 10, 10};
 
 bool IsFuseMount(const std::string& path) {
   struct statfs st;
@@ -216,8 +174,10 @@ int main(int argc, char** argv) {
   mkdir(settings.work.c_str(), 0755);
   const int tops = std::max(1, static_cast<int>(10 * settings.scale + 0.5));
   const std::string tree = settings.work + "/tree-" + std::to_string(tops);
-  long folders = 0, files = 0;
-  if (!MakeTree(tree, tops, folders, files)) {
+  TreeShape shape = kShape;
+  shape.tops = tops;
+  const long folders = shape.folders(), files = shape.fileCount();
+  if (!MakeTreeOnce(tree, shape)) {
     std::fprintf(stderr, "cannot make the tree in %s: %s\n", tree.c_str(), std::strerror(errno));
     return 1;
   }

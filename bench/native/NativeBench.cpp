@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/PosixBenchTree.h"
 #include "bindings/posix/Descriptor.h"
 #include "bindings/posix/PosixErrors.h"
 #include "bindings/posix/PosixFileSystem.h"
@@ -59,47 +60,8 @@ struct Settings {
 // 1975-06-01, which every rule lists.
 constexpr struct timespec kOld[2] = {{170'812'800, 0}, {170'812'800, 0}};
 
-// The scan's tree: kTops folders of kMiddle folders of kLeaves folders, every folder with kFiles
-// files: at scale 1, 1 + 10 + 200 + 2,000 = 2,211 folders and 198,990 files.
-constexpr int kMiddle = 20;
-constexpr int kLeaves = 10;
-constexpr int kFiles = 90;
-
-bool MakeFolderWithFiles(const std::string& folder, long& made) {
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  for (int i = 0; i < kFiles; ++i, ++made) {
-    const std::string file = folder + "/photo_" + std::to_string(i) + ".jpg";
-    const Descriptor fd(open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (!fd) return false;
-    if (made % 50 == 7 && futimens(fd.get(), kOld) != 0) return false;
-  }
-  return true;
-}
-
-// Makes the tree at `root` unless a marker of the same shape says it is there already.
-bool MakeScanTree(const std::string& root, int tops, long& entries) {
-  const long folders = 1 + tops + static_cast<long>(tops) * kMiddle + static_cast<long>(tops) * kMiddle * kLeaves;
-  entries = folders - 1 + folders * kFiles;
-  const std::string marker = root + ".complete";
-  struct stat st;
-  if (stat(marker.c_str(), &st) == 0) return true;
-  std::printf("Making a tree of %ld entries in %s ...\n", entries, root.c_str());
-  std::fflush(stdout);
-  long made = 0;
-  if (!MakeFolderWithFiles(root, made)) return false;
-  for (int t = 0; t < tops; ++t) {
-    const std::string top = root + "/top" + std::to_string(t);
-    if (!MakeFolderWithFiles(top, made)) return false;
-    for (int m = 0; m < kMiddle; ++m) {
-      const std::string middle = top + "/mid" + std::to_string(m);
-      if (!MakeFolderWithFiles(middle, made)) return false;
-      for (int l = 0; l < kLeaves; ++l) {
-        if (!MakeFolderWithFiles(middle + "/leaf" + std::to_string(l), made)) return false;
-      }
-    }
-  }
-  return static_cast<bool>(Descriptor(open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)));
-}
+// The scan's tree: at scale 1, 1 + 10 + 200 + 2,000 = 2,211 folders and 198,990 files.
+constexpr TreeShape kScanShape{10, 20, 10, 90, 50};
 
 // --- The scan's sides.
 
@@ -299,8 +261,10 @@ int main(int argc, char** argv) {
   mkdir(settings.work.c_str(), 0755);
   const int tops = std::max(1, static_cast<int>(10 * settings.scale + 0.5));
   const std::string tree = settings.work + "/scan-" + std::to_string(tops);
-  long entries = 0;
-  if (!MakeScanTree(tree, tops, entries)) {
+  TreeShape shape = kScanShape;
+  shape.tops = tops;
+  const long entries = shape.folders() - 1 + shape.fileCount();
+  if (!MakeTreeOnce(tree, shape)) {
     std::fprintf(stderr, "cannot make the tree in %s: %s\n", tree.c_str(), std::strerror(errno));
     return 1;
   }
