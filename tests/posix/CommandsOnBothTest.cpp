@@ -20,12 +20,14 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/StopsAfter.h"
 #include "tests/posix/TempTree.h"
 
 namespace kestrin {
 namespace {
 
 using testing::MakeFileTime;
+using testing::StopsAfter;
 
 // A folder to scan on one file system, and where its fix's journal goes.
 class World {
@@ -144,17 +146,6 @@ class CommandsOnBoth : public ::testing::TestWithParam<std::pair<const char*, Ma
   testing::FakeSystemMessages messages_;
   ResultTable table_;
   std::string before_;
-};
-
-class StopsAfter final : public CommandProgress {
- public:
-  explicit StopsAfter(std::size_t limit) : limit_(limit) {}
-  bool stopRequested() override { return done_ >= limit_; }
-  void entryDone(std::size_t done, std::size_t) override { done_ = done; }
-
- private:
-  std::size_t limit_;
-  std::size_t done_ = 0;
 };
 
 TEST_P(CommandsOnBoth, TheSameRowsAreFixedToTheSameNamesAndTheUndoGivesEverythingBack) {

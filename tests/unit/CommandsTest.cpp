@@ -11,6 +11,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/StopsAfter.h"
 #include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
@@ -19,22 +20,12 @@ namespace {
 
 using testing::FakeFileSystem;
 using testing::FakeSystemMessages;
+using testing::StopsAfter;
 using testing::TreeSnapshot;
 using Op = FakeFileSystem::Op;
 
 const WideString kCommandData = u"C:\\Data";
 const WideString kLocalAppData = u"C:\\Users\\u\\AppData\\Local";
-
-class StopsAfter final : public CommandProgress {
- public:
-  explicit StopsAfter(std::size_t limit) : limit_(limit) {}
-  bool stopRequested() override { return done_ >= limit_; }
-  void entryDone(std::size_t done, std::size_t) override { done_ = done; }
-
- private:
-  std::size_t limit_;
-  std::size_t done_ = 0;
-};
 
 // Four files dated 2099 (one with a name to clean as well) and a sound one, scanned.
 struct CommandWorld {

@@ -19,6 +19,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/StopsAfter.h"
 #include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
@@ -172,18 +173,6 @@ TEST(JournalWriter, RecordsEachKindOfChangeBeforeItIsMadeAndItsResultAfter) {
   EXPECT_LT(folders[0]->line, renames.front()->line);
 }
 
-// Stops the command once it has been told of `after` entries done.
-class StopAfter final : public CommandProgress {
- public:
-  explicit StopAfter(std::size_t after) : after_(after) {}
-  bool stopRequested() override { return done_ >= after_; }
-  void entryDone(std::size_t done, std::size_t) override { done_ = done; }
-
- private:
-  std::size_t after_;
-  std::size_t done_ = 0;
-};
-
 TEST(JournalWriter, EndsTheJournalWithHowTheFixEnded) {
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped" : "finished");
@@ -191,7 +180,7 @@ TEST(JournalWriter, EndsTheJournalWithHowTheFixEnded) {
     t.scan();
     std::vector<std::size_t> all(t.table.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    StopAfter progress(stop ? 1 : all.size() + 1);
+    testing::StopsAfter progress(stop ? 1 : all.size() + 1);
     FixSelectedRows(FixServices{t.fs, t.messages, &t.writer}, t.table, all, t.facts, FixOptions{true, true}, progress);
     const Journal journal = t.journal();
     EXPECT_EQ(journal.version, 2u);
