@@ -10,9 +10,24 @@ namespace kestrin::posix {
 
 namespace {
 
+// The name iconv knows a Windows code page by: "CP" and its number for most, its standard's name
+// for those Windows numbers apart from their iconv names.
 std::string IconvName(std::uint32_t number) {
   if (number == codepage::kUtf8) return "UTF-8";
   if (number == codepage::kUtf7) return "UTF-7";
+  if (number >= 28591 && number <= 28599) return "ISO-8859-" + std::to_string(number - 28590);
+  struct Known {
+    std::uint32_t number;
+    const char* name;
+  };
+  static constexpr Known kKnown[] = {
+      {37, "IBM037"},         {10000, "MACINTOSH"}, {20127, "ASCII"},       {20866, "KOI8-R"},
+      {20936, "GB2312"},      {21866, "KOI8-U"},    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+      {50220, "ISO-2022-JP"}, {51932, "EUC-JP"},    {51949, "EUC-KR"},      {54936, "GB18030"},
+  };
+  for (const Known& known : kKnown) {
+    if (known.number == number) return known.name;
+  }
   return "CP" + std::to_string(number);
 }
 

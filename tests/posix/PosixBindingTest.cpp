@@ -132,6 +132,20 @@ TEST(PosixCodePage, ConvertsAsTheWindowsCallsDo) {
   PosixFileSystem ebcdic(1140);
   EXPECT_EQ(ebcdic.toAnsi(u"AB1"), "\xC1\xC2\xF1");
   EXPECT_FALSE(PosixCodePage(4242).usable());
+  // Windows numbers whose iconv names are not "CP" and the number.
+  struct Named {
+    std::uint32_t number;
+    std::u16string text;
+    std::string bytes;
+  } named[] = {
+      {37, u"A", "\xC1"},         {20127, u"a~", "a~"},       {28591, u"\u00E9", "\xE9"},
+      {28605, u"\u20AC", "\xA4"}, {20866, u"\u0416", "\xF6"}, {54936, u"\u20AC", "\xA2\xE3"},
+  };
+  for (const Named& page : named) {
+    SCOPED_TRACE(page.number);
+    ASSERT_TRUE(PosixCodePage(page.number).usable());
+    EXPECT_EQ(PosixFileSystem(page.number).toAnsi(page.text), page.bytes);
+  }
 }
 
 TEST(PosixFileSystem, NamesAreComparedAsWindowsComparesThem) {
