@@ -6,20 +6,24 @@
 // alternates the two measurements after a warm-up and prints the median time of each and their
 // ratio. The bare loop is the naive use of the API: FindFirstFileW/FindNextFileW over every folder,
 // recursing into subfolders, and nothing else. Each round also times the binding's listing alone
-// (what the scan asks of Win32FileSystem, no rule), with and without the questions the walk asks
-// of every folder, so that the binding's share of the scan shows beside the core's.
+// (what the scan asks of Win32FileSystem, no rule), with and without the questions the walk may
+// ask of a folder, and as the walk asks them, so that the binding's share of the scan shows beside
+// the core's.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bindings/win32/Win32FileSystem.h"
 #include "bindings/win32/Win32Handle.h"
 #include "scan/FolderScan.h"
+#include "scan/ReadAhead.h"
 
 namespace {
 
@@ -88,29 +92,36 @@ long BareLoop(const std::wstring& folder) {
 
 class Counter final : public kestrin::ScanObserver {};
 
-// What each listing of BindingListing asks of its folder besides its entries.
-enum Questions : unsigned { kEntriesOnly = 0, kFinalPath = 1, kIdentity = 2, kBoth = 3 };
+// What each listing of BindingListing asks of its folder besides its entries. kAsTheScan asks
+// its final path, and its identity only where its "." entry does not show it (as the walk does).
+enum Questions : unsigned { kEntriesOnly = 0, kFinalPath = 1, kIdentity = 2, kBoth = 3, kAsTheScan = 4 };
+constexpr unsigned kQuestionSets = 5;
 
 // What the scan asks of the binding and nothing more: every folder listed through
-// FileSystem::findFirst and next, depth first, and what `questions` names of each folder, as the
-// walk asks it (the walk asks both); no rule, no row. The scan core's time less the listing's
-// with both is the core's own work; the listings' differences, what each question costs.
-long BindingListing(kestrin::FileSystem& fs, const kestrin::WideString& folder, unsigned questions) {
+// FileSystem::findFirst and next, depth first, and what `questions` names of each folder; no
+// rule, no row. The scan core's time less the listing's as the scan asks is the core's own work;
+// the listings' differences, what each question costs. `listedId` is the folder's ID in its
+// parent's listing (0 for the scanned folder).
+long BindingListing(kestrin::FileSystem& fs, const kestrin::WideString& folder, unsigned questions,
+                    std::uint64_t listedId = 0) {
   long count = 0;
   kestrin::FindData data;
-  std::vector<kestrin::WideString> subfolders;
+  std::vector<std::pair<kestrin::WideString, std::uint64_t>> subfolders;
   {
     const kestrin::Opened<kestrin::DirectorySearch> search = fs.findFirst(kestrin::SearchPattern(folder), data);
     if (!search) return 0;
-    if (questions & kFinalPath) (void)search->finalPath();
+    if (questions & kFinalPath || questions == kAsTheScan) (void)search->finalPath();
     if (questions & kIdentity) (void)search->folderId();
+    if (questions == kAsTheScan && !kestrin::ListingShowsListedFolder(data, listedId)) (void)search->folderId();
     do {
       ++count;
       const bool dots = data.name == u"." || data.name == u"..";
-      if ((data.attributes & kestrin::attr::kDirectory) && !dots) subfolders.push_back(folder + data.name + u"\\");
+      if ((data.attributes & kestrin::attr::kDirectory) && !dots) {
+        subfolders.emplace_back(folder + data.name + u"\\", data.fileId);
+      }
     } while (search->next(data));
   }
-  for (const auto& sub : subfolders) count += BindingListing(fs, sub, questions);
+  for (const auto& [sub, id] : subfolders) count += BindingListing(fs, sub, questions, id);
   return count;
 }
 
@@ -152,7 +163,7 @@ int wmain(int argc, wchar_t** argv) {
     return SecondsSince(start);
   };
   std::vector<double> listing;
-  std::vector<double> listingRatios[4];  // by Questions
+  std::vector<double> listingRatios[kQuestionSets];  // by Questions
   long listedByBinding = 0;
   auto runListing = [&](unsigned questions) {
     const auto start = Clock::now();
@@ -174,13 +185,13 @@ int wmain(int argc, wchar_t** argv) {
       bareSeconds = runBare();
       coreSeconds = runCore();
     }
-    double listingSeconds[4];
-    for (unsigned questions = kEntriesOnly; questions <= kBoth; ++questions) {
+    double listingSeconds[kQuestionSets];
+    for (unsigned questions = kEntriesOnly; questions < kQuestionSets; ++questions) {
       listingSeconds[questions] = runListing(questions);
     }
     if (round > 0) {
-      listing.push_back(listingSeconds[kBoth]);
-      for (unsigned questions = kEntriesOnly; questions <= kBoth; ++questions) {
+      listing.push_back(listingSeconds[kAsTheScan]);
+      for (unsigned questions = kEntriesOnly; questions < kQuestionSets; ++questions) {
         listingRatios[questions].push_back(listingSeconds[questions] / bareSeconds);
       }
       core.push_back(coreSeconds);
@@ -193,13 +204,13 @@ int wmain(int argc, wchar_t** argv) {
               Median(bare));
   std::printf("ratio scan core / bare loop, median of the rounds: %.2f (goal: at most 0.90)\n", Median(ratios));
   std::printf(
-      "the binding's listing alone (%ld entries, no rule, no row), median %.3f s with both questions; "
+      "the binding's listing alone (%ld entries, no rule, no row), median %.3f s as the scan asks; "
       "against the bare loop:\n",
       listedByBinding, Median(listing));
   std::printf(
-      "  entries only %.2f, with each folder's final path %.2f, with its identity %.2f, with both (as the "
-      "scan) %.2f\n",
+      "  entries only %.2f, with each folder's final path %.2f, with the handle asked its identity %.2f, with "
+      "both %.2f;\n  as the scan asks (the final path; the identity where the \".\" entry does not show it) %.2f\n",
       Median(listingRatios[kEntriesOnly]), Median(listingRatios[kFinalPath]), Median(listingRatios[kIdentity]),
-      Median(listingRatios[kBoth]));
+      Median(listingRatios[kBoth]), Median(listingRatios[kAsTheScan]));
   return 0;
 }

@@ -93,7 +93,7 @@ class Scan {
       if (stopped_) return;
       readFolder(head, search, found);
       for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        if (readAhead_) readAhead_->push(SearchPattern(root_ + it->folder.exact));
+        if (readAhead_) readAhead_->push(SearchPattern(root_ + it->folder.exact), expectedId(*it));
         pending_.push_back(std::move(*it));
       }
     }
@@ -141,10 +141,10 @@ class Scan {
         return;
       }
     }
-    // The folder is asked who it is through the handle it is listed by. An ordinary folder must be
-    // the one its parent listed: one replaced since, or a name that leads to another (Wine shows
-    // two Linux names that are not UTF-8 as one name, which opens one of them), is not read.
-    std::optional<FolderId> id = search->folderId();
+    // An ordinary folder must be the one its parent listed: one replaced since, or a name that
+    // leads to another (Wine shows two Linux names that are not UTF-8 as one name, which opens one
+    // of them), is not read.
+    std::optional<FolderId> id = identityOf(head, *search);
     if (head.parent != kNoFolder && !head.isReparsePoint && IsUsableFileId(head.listedId)) {
       if (!id || id->fileHigh != 0 || id->fileLow != head.listedId) {
         observer_.folderNotRead(root_ + head.folder.exact, err::kNotTheListedEntry);
@@ -170,6 +170,23 @@ class Scan {
     } while (search->next(data_));
     // A listing that broke off has left entries unread: the report must not pass for whole.
     if (const std::uint32_t error = search->endError()) observer_.folderNotRead(root_ + head.folder.exact, error);
+  }
+
+  // The ID by which an ordinary folder's listing may show who it is. A reparse point's listed ID
+  // may be its own, not the folder's it leads to, and the scanned folder has none: their handles
+  // are asked.
+  static std::uint64_t expectedId(const PendingFolder& head) {
+    return head.parent != kNoFolder && !head.isReparsePoint ? head.listedId : 0;
+  }
+
+  // Who the folder being read is, through the handle it is listed by. Where its listing's "."
+  // entry (in data_, as its first) shows it is the folder its parent listed, it is that one, on
+  // its parent's volume, and the handle is not asked: under Wine that question costs a round trip
+  // of about a millisecond a folder (Wine looks the volume's serial up anew each time, measured),
+  // a fifth of the listing of 480 entries.
+  std::optional<FolderId> identityOf(const PendingFolder& head, const DirectorySearch& search) const {
+    if (ListingShowsListedFolder(data_, expectedId(head))) return FolderId{head.volume, 0, head.listedId};
+    return search.folderId();
   }
 
   std::uint32_t remember(const PendingFolder& head, const std::optional<FolderId>& id,

@@ -37,6 +37,7 @@ struct ReadAhead::Slot {
   enum class State : std::uint8_t { Waiting, Reading, Read };
 
   WideString pattern;
+  std::uint64_t listedId = 0;
   State state = State::Waiting;
   // What the read gave: a listing, or the error of a folder that could not be listed.
   std::uint32_t error = 0;
@@ -74,9 +75,10 @@ void ReadAhead::stop() {
   }
 }
 
-void ReadAhead::push(WideString pattern) {
+void ReadAhead::push(WideString pattern, std::uint64_t listedId) {
   auto slot = std::make_unique<Slot>();
   slot->pattern = std::move(pattern);
+  slot->listedId = listedId;
   const std::lock_guard lock(mutex_);
   waiting_.push_back(slot.get());
   stack_.push_back(std::move(slot));
@@ -179,9 +181,9 @@ void ReadAhead::read(Slot& slot) {
     return;
   }
   auto listing = std::make_unique<HeldListing>();
-  // In the walk's order: its final path, then its identity.
+  // In the walk's order: its final path, then its identity where the listing does not show it.
   listing->finalPath_ = search->finalPath();
-  listing->id = search->folderId();
+  if (!ListingShowsListedFolder(slot.first, slot.listedId)) listing->id = search->folderId();
   FindData data;
   for (;;) {
     // A stopped walk takes nothing more: the read ends here, and what it holds goes with the slot.

@@ -7,8 +7,9 @@
 // listing as it pops it (take), so the read-ahead's stack mirrors the walk's; its workers read the
 // waiting folders nearest the top first, the ones the walk reads next. A folder is listed once, by
 // one read, whether a worker or the walk made it: the walk sees the same listing as if it had read
-// it itself, only earlier. The worker also asks the search what the walk asks of every folder, its
-// final path and identity, each a round trip of its own on a share.
+// it itself, only earlier. The worker also asks the search what the walk asks of the folder, its
+// final path and, where its listing does not show it, its identity, each a round trip of its own
+// on a share.
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,15 @@ struct ReadAheadLimits {
   std::size_t openListings = 8;
 };
 
+// Whether a folder's listing, whose first entry is `first`, shows that it is the folder its
+// parent listed with the ID `listedId`: the "." entry, read through the folder's own handle, names
+// the folder the handle reached. This costs nothing, where asking the handle who it is
+// (DirectorySearch::folderId) may cost a round trip; a listing that does not show it (no "." entry
+// first, another ID, or an ID that tells nothing) leaves the handle to be asked.
+inline bool ListingShowsListedFolder(const FindData& first, std::uint64_t listedId) {
+  return IsUsableFileId(listedId) && first.fileId == listedId && first.name == u".";
+}
+
 // The most the read-ahead held at once.
 struct ReadAheadPeaks {
   std::size_t folders = 0;  // being read, or read and not yet taken
@@ -57,8 +67,10 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // A folder put on top of the walk's stack: the pattern that searches it.
-  void push(WideString pattern);
+  // A folder put on top of the walk's stack: the pattern that searches it, and the ID by which its
+  // listing may show that it is the folder its parent listed (ListingShowsListedFolder); where it
+  // does not, its reader asks the search who it is, as the walk would. 0 always asks.
+  void push(WideString pattern, std::uint64_t listedId = 0);
   // Pops the folder on top of the stack and gives its listing as findFirst gives it, the first
   // entry in `first`. While a worker still reads it, `waiting` is called about every `waitSliceMs`;
   // once it returns false, nothing is given and the walk is to stop.

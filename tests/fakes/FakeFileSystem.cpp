@@ -544,10 +544,11 @@ Opened<DirectorySearch> FakeFileSystem::findFirst(WideView pattern, FindData& da
   const bool isVolumeRoot =
       std::any_of(volumes_.begin(), volumes_.end(), [&](const auto& v) { return v.second.second.get() == folder; });
   if (dotEntries_ && !isVolumeRoot) {
-    entries.push_back(ToFindData(*folder, u"."));
-    entries.back().attributes = attr::kDirectory;
-    entries.push_back(ToFindData(*folder, u".."));
-    entries.back().attributes = attr::kDirectory;
+    for (const WideView dots : {u".", u".."}) {
+      entries.push_back(ToFindData(*folder, dots));
+      entries.back().attributes = attr::kDirectory;
+      if (dotEntryId_) entries.back().fileId = *dotEntryId_;
+    }
   }
   for (const auto& child : folder->children) entries.push_back(ToFindData(*child, child->name));
   if (entries.empty()) return Opened<DirectorySearch>::Failure(err::kFileNotFound);

@@ -116,6 +116,9 @@ class FakeFileSystem final : public FileSystem {
   const std::vector<std::pair<Op, WideString>>& callLog() const { return callLog_; }
   // Whether folders other than volume roots list "." and ".." first (as Windows does).
   void setDotEntries(bool on) { dotEntries_ = on; }
+  // The ID every "." and ".." entry carries instead of its folder's, as on a file system that
+  // numbers entries by their place in their folder (FAT); nothing gives each its folder's ID.
+  void setDotEntryId(std::optional<std::uint64_t> id) { dotEntryId_ = id; }
   void setLocalTime(SystemTime now) { now_ = now; }
   // Each tickCount() call advances the clock by this many milliseconds.
   void setTickStep(std::uint32_t step) { tickStep_ = step; }
@@ -248,6 +251,7 @@ class FakeFileSystem final : public FileSystem {
   std::multiset<const Entry*> openForTimes_;
   int fallibleCalls_ = 0;
   bool dotEntries_ = true;
+  std::optional<std::uint64_t> dotEntryId_;
   SystemTime now_{2026, 12, 2, 15, 10, 0, 0, 0};
   std::uint32_t tick_ = 0;
   std::uint32_t tickStep_ = 0;

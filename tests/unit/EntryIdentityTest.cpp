@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -336,19 +337,35 @@ TEST(EntryIdentity, AFolderNamedWithASeparatorIsNotRead) {
 
 // Two folders that the platform shows under one name (Wine does so for Linux names that are not
 // UTF-8): opening the name reaches the first both times. The second is not read as the first
-// again, and is named as a folder that could not be read.
+// again, and is named as a folder that could not be read: whether the folder's own listing shows
+// who it is ("." first, with its ID) or the handle has to be asked.
 TEST(EntryIdentity, AFolderThatIsNotTheOneListedIsNotReadAndIsNamed) {
-  IdentityWorld w;
-  NotReadRecorder recorder;
-  w.file("d\xEF\xBF\xBD\\first.txt");
-  w.file("other\\hidden.txt");
-  w.at("other")->name = W("d\xEF\xBF\xBD");
-  ASSERT_EQ(ScanFolder(w.fs, u"C:\\Data", ScanOptions{}, w.table, recorder), ScanOutcome::ProblemsListed);
-  ASSERT_EQ(w.table.size(), 1u) << "the first folder is read once";
-  EXPECT_EQ(w.table.exactPath(0), W("C:\\Data\\d\xEF\xBF\xBD\\first.txt"));
-  ASSERT_EQ(recorder.notRead.size(), 1u);
-  EXPECT_EQ(recorder.notRead[0].first, W("C:\\Data\\d\xEF\xBF\xBD\\"));
-  EXPECT_EQ(recorder.notRead[0].second, err::kNotTheListedEntry);
+  struct Case {
+    const char* listing;
+    bool dotEntries;
+    std::optional<std::uint64_t> dotEntryId;
+  };
+  const Case kCases[] = {
+      {"\".\" with the folder's ID", true, std::nullopt},
+      {"no \".\"", false, std::nullopt},
+      {"\".\" with another ID", true, 9999},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.listing);
+    IdentityWorld w;
+    w.fs.setDotEntries(c.dotEntries);
+    w.fs.setDotEntryId(c.dotEntryId);
+    NotReadRecorder recorder;
+    w.file("d\xEF\xBF\xBD\\first.txt");
+    w.file("other\\hidden.txt");
+    w.at("other")->name = W("d\xEF\xBF\xBD");
+    ASSERT_EQ(ScanFolder(w.fs, u"C:\\Data", ScanOptions{}, w.table, recorder), ScanOutcome::ProblemsListed);
+    ASSERT_EQ(w.table.size(), 1u) << "the first folder is read once";
+    EXPECT_EQ(w.table.exactPath(0), W("C:\\Data\\d\xEF\xBF\xBD\\first.txt"));
+    ASSERT_EQ(recorder.notRead.size(), 1u);
+    EXPECT_EQ(recorder.notRead[0].first, W("C:\\Data\\d\xEF\xBF\xBD\\"));
+    EXPECT_EQ(recorder.notRead[0].second, err::kNotTheListedEntry);
+  }
 }
 
 // The fixed mark: a row leaves the list only when everything it was listed for is repaired.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -489,10 +490,41 @@ TEST_F(FolderScanTest, LinksAreListedNeverFollowed) {
   EXPECT_EQ(listedNames(),
             (std::vector<std::string>{"B", "M", "Out", "Shm", "A\\a.txt", "A\\Up", "Z\\z.txt", "Z\\Root"}));
   for (const std::string& event : recorder.events) EXPECT_EQ(event.rfind("not read", 0), std::string::npos) << event;
-  // Each folder was asked where it is, once, through the handle it would be read by; only those
-  // read were asked who they are.
+  // Each folder was asked where it is, once, through the handle it would be read by. Who it is,
+  // only the scanned folder was asked: each of the others read showed it in its own listing.
   EXPECT_EQ(fs.finalPathQueries(), 3 + 6);
-  EXPECT_EQ(fs.folderIdQueries(), 3);
+  EXPECT_EQ(fs.folderIdQueries(), 1);
+}
+
+// A folder's listing shows who it is where its "." entry carries the ID its parent listed it
+// with; where it does not, the handle is asked. Either way every folder is read, once.
+TEST_F(FolderScanTest, AFolderIsAskedWhoItIsOnlyWhereItsListingDoesNotShowIt) {
+  brokenFile("C:\\Data\\A\\a.txt");
+  brokenFile("C:\\Data\\A\\A1\\a1.txt");
+  brokenFile("C:\\Data\\B\\b.txt");
+  struct Case {
+    const char* listing;
+    bool dotEntries;
+    std::optional<std::uint64_t> dotEntryId;
+    int handlesAsked;
+  };
+  const Case kCases[] = {
+      {"\".\" with the folder's ID", true, std::nullopt, 1},
+      {"no \".\"", false, std::nullopt, 4},
+      {"\".\" with another ID", true, 9999, 4},
+      {"\".\" with an ID that tells nothing", true, 0, 4},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.listing);
+    fs.setDotEntries(c.dotEntries);
+    fs.setDotEntryId(c.dotEntryId);
+    const int askedBefore = fs.folderIdQueries();
+    recorder.events.clear();
+    EXPECT_EQ(scan("C:\\Data"), ScanOutcome::ProblemsListed);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"A\\a.txt", "A\\A1\\a1.txt", "B\\b.txt"}));
+    EXPECT_EQ(recorder.folders(), (std::vector<std::string>{"", "A\\", "A\\A1\\", "B\\"}));
+    EXPECT_EQ(fs.folderIdQueries() - askedBefore, c.handlesAsked);
+  }
 }
 
 // Wine shows a link to a folder as a folder with its target's ID and no reparse mark: the final

@@ -108,6 +108,21 @@ const std::vector<TreeShape>& Shapes() {
          fs.addLink(kTop + u"\\2\\up", kTop + u"\\2");
          fs.addLink(kTop + u"\\2\\gone", u"C:\\Nowhere");
        }},
+      // A name that leads to another folder than the one listed (as Wine shows two Linux names
+      // that are not UTF-8); with listings whose "." shows who their folder is, and without.
+      {"a folder that is not the one listed",
+       [](FakeFileSystem& fs) {
+         Bushy(fs, kTop, 3, 2);
+         FolderWithRow(fs, kTop + u"\\1\\twin");
+         fs.find(kTop + u"\\1\\twin")->name = u"0";
+       }},
+      {"listings that do not show who their folder is",
+       [](FakeFileSystem& fs) {
+         Bushy(fs, kTop, 3, 2);
+         FolderWithRow(fs, kTop + u"\\1\\twin");
+         fs.find(kTop + u"\\1\\twin")->name = u"0";
+         fs.setDotEntryId(9999);
+       }},
       {"long listings",
        [](FakeFileSystem& fs) {
          for (int folder = 0; folder < 8; ++folder) {
