@@ -10,6 +10,7 @@
 #include "repair/FixCommand.h"
 #include "repair/NameRepair.h"
 #include "scan/FolderScan.h"
+#include "scan/ForeignNames.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
 
@@ -179,6 +180,46 @@ TEST(ForeignNames, AReDatedRowKeepsTheMarksOfItsName) {
                      ResultRow::kModifiedValid | ResultRow::kCreatedValid | ResultRow::kLastAccessValid);
   EXPECT_EQ(table.row(0).marks(), marks | ResultRow::kModifiedValid);
   EXPECT_EQ(ChooseRowRepair(fs, table.row(0), false, facts), NameRepairKind::CaseTwin);
+}
+
+// Each name meets every earlier name of its folder, however many (the table that keeps them grows
+// several times here), and none of the folder before.
+TEST(ForeignNames, ANameMeetsEveryEarlierNameOfItsFolderAndNoOther) {
+  FakeFileSystem fs;
+  ForeignNames names(fs, true);
+  WideString twin;
+  const auto numbered = [](int i) {
+    WideString name = u"photo_";
+    for (const char digit : std::to_string(i)) name += static_cast<char16_t>(digit);
+    return name + u".jpg";
+  };
+  names.folderStarted();
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(names.judge(numbered(i), twin), 0) << i;
+    ASSERT_TRUE(twin.empty());
+  }
+  const struct {
+    const char16_t* name;
+    const char16_t* twin;  // nothing for a name the folder does not have yet
+  } later[] = {
+      {u"PHOTO_0.JPG", u"photo_0.jpg"},
+      {u"Photo_999.jpg", u"photo_999.jpg"},
+      {u"photo_1000.jpg", nullptr},
+      {u"PHOTO_1000.jpg", u"photo_1000.jpg"},
+      {u"pHOTO_0.jpg", u"photo_0.jpg"},            // the first of the names, not a later twin
+      {u"ph\u00F6to_0.jpg", nullptr},              // a name beyond ASCII, folded by the system
+      {u"PH\u00F6TO_0.JPG", u"ph\u00F6to_0.jpg"},  // (the fake leaves "\u00F6" as it is)
+      {u"photo_0.jpg.", nullptr},
+  };
+  for (const auto& c : later) {
+    const std::uint16_t marks = names.judge(c.name, twin);
+    EXPECT_EQ(marks, c.twin ? ResultRow::kCaseTwin : 0) << ToUtf8(c.name);
+    EXPECT_EQ(twin, c.twin ? WideString(c.twin) : WideString()) << ToUtf8(c.name);
+  }
+  names.folderStarted();
+  EXPECT_EQ(names.judge(u"PHOTO_0.JPG", twin), 0);
+  EXPECT_EQ(names.judge(u"photo_0.jpg", twin), ResultRow::kCaseTwin);
+  EXPECT_EQ(twin, u"PHOTO_0.JPG");
 }
 
 TEST(ForeignNames, NamesWindowsMadeAreJudgedAsBefore) {
