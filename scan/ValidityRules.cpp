@@ -49,8 +49,10 @@ bool IsValidStamp(const SystemTime& stamp, bool check, std::uint16_t currentYear
   if (stamp.minute > 59) return false;
   if (stamp.second > 59) return false;
   if (stamp.milliseconds > 999) return false;
-  // The calendar test: a day the month does not have.
-  return SystemTimeToDateTime(stamp).has_value();
+  // The calendar test: a day the month does not have, in a year the calendar has (as
+  // SystemTimeToDateTime takes it; the fields above are in its range already). Every month has 28
+  // days: most stamps need not ask which month it is.
+  return stamp.year <= 9999 && (stamp.day <= 28 || stamp.day <= DaysInMonth(stamp.year, stamp.month));
 }
 
 bool HoldsRefusedCharacter(WideView exactName) {
