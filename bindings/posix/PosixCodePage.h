@@ -19,6 +19,8 @@ class PosixCodePage final : public CodePage {
 
   // Whether iconv knows the code page; without it every conversion fails.
   bool usable() const;
+  // Whether a text of ASCII alone is its own conversion (see asciiKept_).
+  bool keepsAscii() const { return asciiKept_; }
 
   std::uint32_t number() const override { return number_; }
   int narrow(std::uint32_t flags, WideView text, char* out, int capacity) override;

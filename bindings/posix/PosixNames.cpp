@@ -14,18 +14,40 @@ constexpr WideView kExtendedPrefix = u"\\\\?\\";
 
 WideString NameFromBytes(std::string_view bytes) {
   WideString name;
-  name.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
+  NameFromBytes(bytes, name);
+  return name;
+}
+
+void NameFromBytes(std::string_view bytes, WideString& name) {
+  // Most names are ASCII alone: each byte is its unit.
+  name.clear();
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80 && bytes[ascii] != '\\') {
+    name.push_back(static_cast<char16_t>(bytes[ascii++]));
+  }
+  if (ascii == bytes.size()) return;
+  // A name has no more units than bytes (a sequence of four bytes is two units, of fewer one), so
+  // the rest is written in place and the name cut to its length.
+  name.resize(bytes.size());
+  char16_t* out = name.data() + ascii;
+  for (std::size_t at = ascii; at < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      *out++ = byte == '\\' ? kForeignBackslash : static_cast<char16_t>(byte);
+      ++at;
+      continue;
+    }
     const std::optional<char32_t> point = NextUtf8(bytes, at);
     if (!point) {
-      name += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at++]));
-    } else if (*point == U'\\') {
-      name += kForeignBackslash;
+      *out++ = static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at++]));
+    } else if (*point < 0x10000) {
+      *out++ = static_cast<char16_t>(*point);
     } else {
-      AppendUtf16(name, *point);
+      *out++ = static_cast<char16_t>(0xD800 + ((*point - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((*point - 0x10000) & 0x3FF));
     }
   }
-  return name;
+  name.resize(static_cast<std::size_t>(out - name.data()));
 }
 
 std::optional<std::string> NameToBytes(WideView name) {

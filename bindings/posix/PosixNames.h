@@ -31,6 +31,8 @@ inline constexpr WideView kRootDrive = u"Z:";
 // The name's bytes as UTF-16: UTF-8 decoded, each byte outside valid UTF-8 as U+DC80..U+DCFF, and
 // the byte "\" as U+DC5C.
 WideString NameFromBytes(std::string_view bytes);
+// The same into `name`, which keeps its room: a listing decodes each of its names into one string.
+void NameFromBytes(std::string_view bytes, WideString& name);
 
 // The bytes of a name that NameFromBytes gave, or of a name the core made: nothing when it holds a
 // character no POSIX name can (NUL, "/", "\", a lone surrogate other than U+DC5C and

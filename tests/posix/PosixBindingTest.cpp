@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "bindings/posix/PosixNames.h"
 #include "bindings/posix/PosixTimes.h"
 #include "lib/ErrorText.h"
+#include "lib/Utf8.h"
 #include "scan/FolderScan.h"
 #include "scan/ValidityRules.h"
 #include "tests/posix/TempTree.h"
@@ -44,10 +46,14 @@ TEST(PosixNames, EveryNameComesBackByteForByte) {
       {"<>:\"|?*", u"<>:\"|?*"},
       {"trail. ", u"trail. "},
   };
+  // A listing decodes each of its names into one string: nothing of the name before may stay.
+  WideString reused = u"a name longer than every case, left over from the entry before";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(NameFromBytes(c.bytes), c.name);
     EXPECT_EQ(NameToBytes(c.name), c.bytes);
+    NameFromBytes(c.bytes, reused);
+    EXPECT_EQ(reused, c.name);
   }
   // Every two-byte name comes back, whatever it holds.
   for (int first = 1; first < 256; ++first) {
@@ -208,6 +214,30 @@ TEST_P(PosixFileSystemTest, ListsEveryNameAsItIsAndNeverFollowsALink) {
   EXPECT_FALSE(fs_.findFirst(extended("to-sub") + u"\\*.*", data));
   EXPECT_EQ(fs_.findFirst(extended("sub") + u"\\*.*", data).error, err::kFileNotFound);
   EXPECT_EQ(fs_.findFirst(extended("none") + u"\\*.*", data).error, err::kPathNotFound);
+}
+
+// A listing reads its entries and their status some at a time: each name comes once, with its
+// own status, however many batches the folder takes.
+TEST_P(PosixFileSystemTest, EachNameOfALongListingComesOnceWithItsOwnStatus) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i)
+    ASSERT_TRUE(tree_.file("f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x')));
+  ASSERT_TRUE(tree_.folder("sub"));
+  ASSERT_TRUE(tree_.link("f1", "to-f1"));
+  std::map<WideString, std::pair<std::uint32_t, std::uint32_t>> listed;  // attributes and size of each name
+  FindData data;
+  Opened<DirectorySearch> search = fs_.findFirst(extended() + u"\\*.*", data);
+  ASSERT_TRUE(search);
+  do EXPECT_TRUE(listed.emplace(data.name, std::pair(data.attributes, data.sizeLow)).second) << ToUtf8(data.name);
+  while (search->next(data));
+  EXPECT_EQ(search->endError(), 0u);
+  ASSERT_EQ(listed.size(), std::size_t{kFiles + 2});
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(listed[NameFromBytes("f" + std::to_string(i))], std::pair(attr::kArchive, static_cast<std::uint32_t>(i)))
+        << i;
+  }
+  EXPECT_EQ(listed[u"sub"].first, attr::kDirectory);
+  EXPECT_EQ(listed[u"to-f1"].first, attr::kReparsePoint);
 }
 
 TEST_P(PosixFileSystemTest, ListingTimesAreTheFilesOwn) {
