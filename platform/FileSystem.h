@@ -200,6 +200,9 @@ enum class EntryAccess : std::uint8_t {
   // file is re-dated and nobody is kept from the file while it is.
   Times,
   Change,  // renaming or deleting it: delete access, sharing everything
+  // Both of the above through one handle, for an entry whose times and name a fix repairs: a
+  // system that refuses the one refuses the whole open, and the caller asks for each on its own.
+  TimesAndChange,
   // A folder's own times, read and set back around renames in it: attribute access only, sharing
   // everything, so that nobody is kept from the folder or the entries in it.
   FolderTimes,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "lib/ExtendedPath.h"
 #include "repair/FolderTimesKeeper.h"
@@ -57,85 +59,170 @@ void Redated(FileSystem& fs, ResultTable& table, std::size_t index, const StampT
   table.entryRedated(index, written.creation, written.lastAccess, written.lastWrite, marks);
 }
 
-// Rows whose files are open at once: one journal write and one flush for all their times, and few
-// enough handles that nothing else on the machine runs short of them. The first batches are
+// Rows whose entries are open at once: one journal write and one flush for all their changes, and
+// few enough handles that nothing else on the machine runs short of them. The first batches are
 // smaller (1, 2, 4, ...), so that the first rows are done, and shown done, at once.
 constexpr std::size_t kBatchRows = 256;
 
-// A row's times as its batch prepared them: opened, read and announced, not yet written.
-struct RowTimes {
+// A row as its batch prepared it: its entry opened and read, its changes announced to the
+// recorder; nothing changed yet.
+struct PreparedRow {
   bool listedForTimes = false;
-  std::optional<std::uint32_t> openError;  // the open failed: noted when the row is reached
-  PreparedTimestamps prepared;
-  FixRecorder::ChangeId change = 0;  // the announced write, when there is one
+  std::optional<std::uint32_t> openError;  // the open for its times failed: noted when the row is reached
+  // The handle its times go through where it is not `entry`'s: open while a write is announced.
+  Opened<OpenedEntry> timesFile;
+  PreparedTimestamps times;
+  bool timesRead = false;  // a handle for its times was opened (and the times read through it)
+  std::optional<FixRecorder::ChangeId> timesChange;  // the announced write
+  std::optional<std::uint32_t> timesRefused;         // the commit of its intent failed
+
+  NameRepairKind kind = NameRepairKind::None;
+  Opened<OpenedEntry> entry;  // opened for its rename (and its times, where one open serves both)
+  WideString folder;          // the entry's folder, exact, extended-length form
+  ChosenRename rename;        // all kinds but ShortName, whose moves are announced one at a time
+  std::optional<FixRecorder::ChangeId> renameChange;  // the announced rename
+  std::optional<std::uint32_t> renameRefused;         // the commit of its intent failed
+
+  // The handle the times go through, while one is open.
+  OpenedEntry* timesHandle() const { return timesFile ? timesFile.object.get() : entry.object.get(); }
 };
 
-// Opens and reads the times of row `index`, a file's or a folder's own, and announces their
-// rewrite to the recorder. Nothing is changed yet.
-RowTimes PrepareRowTimes(const FixServices& services, ListedEntryOpener& opener, const ResultTable& table,
-                         std::size_t index, const FixOptions& options) {
-  RowTimes times;
-  times.listedForTimes = ListedForTimes(services.fs, table.row(index), options.checkLastAccess);
+// The names that the announced renames of a batch give, in each folder, in the form
+// upperCaseUnits gives: the renames are made after all are chosen.
+using NamesGiven = std::unordered_map<WideString, std::unordered_set<WideString>>;
+
+// Opens the entry of row `index` for what the fix repairs of it, reads its times and announces
+// their rewrite, chooses its new name and announces the rename, after its folder's times where it
+// is the first rename in the folder. An entry whose times and name are both repaired is opened
+// once for both; where the system refuses that open, for each on its own.
+PreparedRow PrepareRow(const FixServices& services, ListedEntryOpener& opener, const ResultTable& table,
+                       std::size_t index, const VolumeFacts& facts, const FixOptions& options,
+                       FolderTimesKeeper& folderTimes, NamesGiven& namesGiven) {
+  PreparedRow row;
+  const ResultRow& listed = table.row(index);
+  row.listedForTimes = ListedForTimes(services.fs, listed, options.checkLastAccess);
   // A folder listed for its name alone is not opened for its times: a folder's dates change as
   // its content does, and a command has no business reading them then.
-  if (table.row(index).isFolder() && !times.listedForTimes) return times;
-  Opened<OpenedEntry> file = opener.open(index, EntryAccess::Times);
-  if (!file) {
-    times.openError = file.error;
-    return times;
+  const bool readsTimes = !listed.isFolder() || row.listedForTimes;
+  row.kind = ChooseRowRepair(services.fs, listed, options.flagUnicode, facts);
+  // Without a short name there is nothing to move to.
+  const bool renames =
+      row.kind != NameRepairKind::None && !(row.kind == NameRepairKind::ShortName && listed.shortName().empty());
+
+  if (readsTimes && renames) {
+    Opened<OpenedEntry> both = opener.open(index, EntryAccess::TimesAndChange);
+    if (!both && IsRefusal(both.error)) {
+      row.openError = both.error;
+      return row;
+    }
+    if (both) {
+      row.entry = std::move(both);
+      row.timesRead = true;
+    }
   }
-  const EntryIdentity identity = file->identity();
-  times.prepared = PrepareTimestamps(services.fs, std::move(file), options.checkLastAccess);
-  if (times.prepared.rebuilt && services.recorder) {
-    times.change = services.recorder->intendTimes(ExtendedLengthPath(table.exactPath(index)), identity,
-                                                  times.prepared.read, *times.prepared.rebuilt);
+  if (readsTimes && !row.timesRead) {
+    row.timesFile = opener.open(index, EntryAccess::Times);
+    if (!row.timesFile) {
+      row.openError = row.timesFile.error;
+      // A refusal at the first open: nothing more is tried on the row.
+      if (IsRefusal(*row.openError)) return row;
+    } else {
+      row.timesRead = true;
+    }
   }
-  return times;
+  if (row.timesRead) {
+    OpenedEntry* file = row.timesHandle();
+    row.times = PrepareTimestamps(services.fs, *file, options.checkLastAccess);
+    if (row.times.rebuilt && services.recorder) {
+      row.timesChange = services.recorder->intendTimes(ExtendedLengthPath(table.exactPath(index)), file->identity(),
+                                                       row.times.read, *row.times.rebuilt);
+    }
+    // A handle of its own is kept only for a write to make.
+    if (!row.times.rebuilt) row.timesFile.object.reset();
+  }
+
+  if (!renames) return row;
+  if (!row.entry) row.entry = opener.open(index, EntryAccess::Change);
+  if (!row.entry) return row;
+  row.folder = ExtendedLengthPath(table.exactFolder(index));
+  std::unordered_set<WideString>& given = namesGiven[row.folder];
+  if (row.kind != NameRepairKind::ShortName) {
+    row.rename = ChooseRename(services.fs, row.kind, row.folder, listed.name(), given);
+    if (row.rename.newName.empty()) return row;  // nothing to rename to: the finish notes it
+  }
+  // The first time for a folder this gives its times as they were before the command: they go to
+  // the record before the first rename's intent, so that an undo can set them back.
+  const FolderTimes* before = folderTimes.aboutToRename(row.folder);
+  if (before && services.recorder) {
+    services.recorder->folderTimes(row.folder, StampTriple{before->creation, before->lastAccess, before->lastWrite});
+  }
+  if (row.kind == NameRepairKind::ShortName) return row;
+  // Two rows of the folder are never given one name: a case twin chosen after this one sees it.
+  given.insert(services.fs.upperCaseUnits(row.rename.newName));
+  if (services.recorder) {
+    row.renameChange = services.recorder->intendRename(row.rename.step, row.folder, listed.name(), row.rename.newName,
+                                                       row.entry->identity());
+  }
+  return row;
 }
 
-// Writes the prepared times of row `index` and then repairs its name, each through a handle that
-// shows the entry is the one the row lists; whether everything the row was listed for is repaired.
-bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTable& table, std::size_t index,
-               const VolumeFacts& facts, const FixOptions& options, RowTimes& times, FolderTimesKeeper& folderTimes) {
-  bool timesRepaired = !times.listedForTimes;
-  if (times.openError) {
-    Note(services, table, index, *times.openError);
-    if (IsRefusal(*times.openError)) return false;
-  } else {
-    const bool announced = times.prepared.rebuilt && times.prepared.file;
-    const TimestampOutcome written = WriteTimestamps(times.prepared);
-    if (announced && services.recorder) {
-      services.recorder->result(times.change,
+// Writes the prepared times of row `index` and then makes its name repair, each through the handle
+// the batch confirmed; whether everything the row was listed for is repaired. The row's handles
+// are closed when it returns: a folder ends its batch, and is renamed with nothing in it open.
+bool FinishRow(const FixServices& services, ResultTable& table, std::size_t index, const VolumeFacts& facts,
+               PreparedRow& prepared) {
+  bool timesRepaired = !prepared.listedForTimes;
+  if (prepared.openError) {
+    Note(services, table, index, *prepared.openError);
+    if (IsRefusal(*prepared.openError)) return false;
+  }
+  if (prepared.timesRead) {
+    TimestampOutcome written;
+    if (prepared.timesRefused) {
+      written.error = prepared.timesRefused;
+    } else if (prepared.times.error) {
+      written.error = prepared.times.error;
+    } else if (prepared.times.rebuilt) {
+      // Rebuilt times keep their handle open until they are written.
+      written = WriteTimestamps(*prepared.timesHandle(), prepared.times);
+    }
+    if (prepared.timesChange && !prepared.timesRefused) {
+      services.recorder->result(*prepared.timesChange,
                                 written.error ? CallResult::Failure(*written.error) : CallResult::Success());
     }
+    prepared.timesFile.object.reset();
     if (written.written) {
       timesRepaired = true;
-      Redated(services.fs, table, index, written.kept ? *written.kept : *times.prepared.rebuilt);
+      Redated(services.fs, table, index, written.kept ? *written.kept : *prepared.times.rebuilt);
     }
     if (written.error) Note(services, table, index, *written.error);
   }
 
   const ResultRow& row = table.row(index);
-  const NameRepairKind kind = ChooseRowRepair(services.fs, row, options.flagUnicode, facts);
+  const NameRepairKind kind = prepared.kind;
   // With no name repair, only rewritten stamps fix a row, and only one not listed for its name.
-  if (kind == NameRepairKind::None) return times.listedForTimes && timesRepaired && !ListedForName(row);
+  if (kind == NameRepairKind::None) return prepared.listedForTimes && timesRepaired && !ListedForName(row);
   // Without a short name there is nothing to move to: the row stays, with nothing to note.
   if (kind == NameRepairKind::ShortName && row.shortName().empty()) return false;
-  Opened<OpenedEntry> entry = opener.open(index, EntryAccess::Change);
+  const Opened<OpenedEntry> entry = std::move(prepared.entry);
   if (!entry) {
     // A capitals rename that fails is not noted; a refusal always is.
     if (kind != NameRepairKind::UpperCase || IsRefusal(entry.error)) Note(services, table, index, entry.error);
     return false;
   }
-  const WideString folder = ExtendedLengthPath(table.exactFolder(index));
-  // The first time for a folder this gives its times as they were before the command: they go to
-  // the record before the rename's own intent, so that an undo can set them back.
-  const FolderTimes* before = folderTimes.aboutToRename(folder);
-  if (before && services.recorder) {
-    services.recorder->folderTimes(folder, StampTriple{before->creation, before->lastAccess, before->lastWrite});
+  NameOutcome nameRepair;
+  if (kind == NameRepairKind::ShortName) {
+    nameRepair = RepairShortName(services.fs, *entry, prepared.folder, row.name(), row.shortName(), services.recorder);
+  } else {
+    CallResult moved = CallResult::Failure(err::kNothingLeftOfName);
+    if (prepared.renameRefused) {
+      moved = CallResult::Failure(*prepared.renameRefused);
+    } else if (!prepared.rename.newName.empty()) {
+      moved = AnnouncedRename(services.recorder, prepared.renameChange.value_or(0), *entry, prepared.folder,
+                              prepared.rename.newName);
+    }
+    nameRepair = RenameOutcome(kind, std::move(prepared.rename), moved);
   }
-  const NameOutcome nameRepair =
-      RepairName(services.fs, *entry, kind, folder, row.name(), row.shortName(), services.recorder);
   bool takenNoted = false;
   for (const std::uint32_t error : nameRepair.errors) {
     // The one name tried, with the failure that says it is taken.
@@ -153,20 +240,26 @@ bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTab
   return timesRepaired && nameRepair.renamed && !stillTooLong;
 }
 
-// Hands the batch's announced writes to the recorder's file; when that fails, nothing of the batch
-// may be written: each announced write is dropped with the failure as its result and its note.
-void CommitBatch(const FixServices& services, std::vector<RowTimes>& batch) {
+// Hands the batch's announced changes to the recorder's file; when that fails, nothing of the
+// batch may be changed: each announced change is dropped with the failure as its result and its
+// note.
+void CommitBatch(const FixServices& services, std::vector<PreparedRow>& batch) {
   if (!services.recorder) return;
-  const bool anyAnnounced =
-      std::any_of(batch.begin(), batch.end(), [](const RowTimes& t) { return t.prepared.rebuilt && t.prepared.file; });
+  const bool anyAnnounced = std::any_of(batch.begin(), batch.end(), [](const PreparedRow& row) {
+    return row.timesChange.has_value() || row.renameChange.has_value();
+  });
   if (!anyAnnounced) return;
   const CallResult committed = services.recorder->commit();
   if (committed) return;
-  for (RowTimes& times : batch) {
-    if (!times.prepared.rebuilt || !times.prepared.file) continue;
-    services.recorder->result(times.change, committed);
-    times.prepared.file.object.reset();
-    times.prepared.error = committed.error();
+  for (PreparedRow& row : batch) {
+    if (row.timesChange) {
+      services.recorder->result(*row.timesChange, committed);
+      row.timesRefused = committed.error();
+    }
+    if (row.renameChange) {
+      services.recorder->result(*row.renameChange, committed);
+      row.renameRefused = committed.error();
+    }
   }
 }
 
@@ -181,23 +274,27 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
   // it back its times, when it moves on to the rows of another.
   FolderTimesKeeper folderTimes(services.fs);
   std::optional<std::uint32_t> folderInHand;
+  WideString folderInHandPath;
   std::size_t done = 0;
   bool stopped = false;
-  std::vector<RowTimes> batch;
+  std::vector<PreparedRow> batch;
+  NamesGiven namesGiven;
   std::size_t batchRows = 1;
   while (done < selected.size() && !stopped) {
-    // The batch's files are opened and read, and their new times announced, before any is written.
-    // A folder row ends its batch: a folder with open files in it could not be renamed.
+    // The batch's entries are opened and read, and their new times and names announced, before
+    // any is changed. A folder row ends its batch: a folder with open files in it could not be
+    // renamed.
     batch.clear();
+    namesGiven.clear();
     for (std::size_t at = done; at < selected.size() && batch.size() < batchRows; ++at) {
       if (progress.stopRequested()) break;
-      batch.push_back(PrepareRowTimes(services, opener, table, selected[at], options));
+      batch.push_back(PrepareRow(services, opener, table, selected[at], facts, options, folderTimes, namesGiven));
       progress.stillWorking();
       if (table.row(selected[at]).isFolder()) break;
     }
     CommitBatch(services, batch);
-    for (RowTimes& times : batch) {
-      // A stop leaves the rest of the batch unwritten: their announcements say what was not done,
+    for (PreparedRow& row : batch) {
+      // A stop leaves the rest of the batch unmade: their announcements say what was not done,
       // which the undo finds out from the disk.
       if (progress.stopRequested()) {
         stopped = true;
@@ -206,10 +303,11 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
       const std::size_t index = selected[done];
       const std::uint32_t folder = table.row(index).folder();
       if (folderInHand != folder) {
-        if (folderInHand) folderTimes.done();
+        if (folderInHand) folderTimes.done(folderInHandPath);
         folderInHand = folder;
+        folderInHandPath = ExtendedLengthPath(table.exactFolder(index));
       }
-      if (FinishRow(services, opener, table, index, facts, options, times, folderTimes)) fixed.push_back(index);
+      if (FinishRow(services, table, index, facts, row)) fixed.push_back(index);
       ++done;
       progress.entryDone(done, selected.size());
     }

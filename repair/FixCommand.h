@@ -36,9 +36,11 @@ struct FixServices {
 // indices from before the command. Rows that were not selected are not touched. The folders the
 // command renames entries in keep their own times (FolderTimesKeeper).
 // `progress` hears of each row done and may stop the command before the next one: the rows not
-// reached stay in the table as they were. The rows go in batches: the files of a batch are opened
-// and read and their new times committed to the recorder at once, then each row is finished in
-// turn (its times written, its name repaired, each rename committed on its own).
+// reached stay in the table as they were. The rows go in batches: the entries of a batch are
+// opened and read, their new times and new names chosen and all of it committed to the recorder at
+// once, then each row is finished in turn (its times written, its name repaired) through the
+// handles the batch opened. Two rows of a batch are never given one new name in one folder. The
+// moves to a short name are the exception: each of their steps is committed on its own.
 std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTable& table,
                                          const std::vector<std::size_t>& selected, const VolumeFacts& facts,
                                          const FixOptions& options, CommandProgress& progress = NoProgress());

@@ -52,25 +52,33 @@ class FixRecorder {
   virtual CallResult commit() = 0;
 };
 
-// The rename of the open `entry`, named `oldName` in `folder` (as in intendRename), to `newName`,
-// with its intent committed before and its result recorded after; without a recorder, the rename
-// alone.
-inline CallResult RecordedRename(FixRecorder* recorder, OpenedEntry& entry, RenameStep step, WideView folder,
-                                 WideView oldName, WideView newName) {
-  const auto move = [&] { return entry.renameTo(WideString(folder) + WideString(newName)); };
-  if (!recorder) return move();
-  const FixRecorder::ChangeId change = recorder->intendRename(step, folder, oldName, newName, entry.identity());
-  if (const CallResult committed = recorder->commit(); !committed) {
-    recorder->result(change, committed);
-    return committed;
-  }
-  const CallResult moved = move();
+// The second half of a rename whose intent `change` was committed before it: the move of the open
+// `entry` to `newName` in `folder` (as in intendRename), and its result recorded; without a
+// recorder, the move alone.
+inline CallResult AnnouncedRename(FixRecorder* recorder, FixRecorder::ChangeId change, OpenedEntry& entry,
+                                  WideView folder, WideView newName) {
+  const CallResult moved = entry.renameTo(WideString(folder) + WideString(newName));
+  if (!recorder) return moved;
   if (moved) {
     recorder->renamed(change, entry.identity().fileId);
   } else {
     recorder->result(change, moved);
   }
   return moved;
+}
+
+// The rename of the open `entry`, named `oldName` in `folder` (as in intendRename), to `newName`,
+// with its intent committed on its own before and its result recorded after; without a recorder,
+// the rename alone.
+inline CallResult RecordedRename(FixRecorder* recorder, OpenedEntry& entry, RenameStep step, WideView folder,
+                                 WideView oldName, WideView newName) {
+  if (!recorder) return AnnouncedRename(nullptr, 0, entry, folder, newName);
+  const FixRecorder::ChangeId change = recorder->intendRename(step, folder, oldName, newName, entry.identity());
+  if (const CallResult committed = recorder->commit(); !committed) {
+    recorder->result(change, committed);
+    return committed;
+  }
+  return AnnouncedRename(recorder, change, entry, folder, newName);
 }
 
 }  // namespace kestrin

@@ -23,6 +23,14 @@ void FolderTimesKeeper::done() {
   kept_.clear();
 }
 
+void FolderTimesKeeper::done(WideView folder) {
+  const auto known =
+      std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.times.folder == folder; });
+  if (known == kept_.end()) return;
+  setBack(*known);
+  kept_.erase(known);
+}
+
 void FolderTimesKeeper::setBack(Kept& kept) {
   if (!kept.handle) return;
   // A failure leaves the folder dated by the renames; the rows' outcomes stand as they are.

@@ -39,6 +39,9 @@ class FolderTimesKeeper {
   // The command is done with the folders it has told of so far: their times are set back and
   // they are forgotten.
   void done();
+  // The same for the one folder `folder` (as it was told), the others kept: a command that reads
+  // the times of the next folders ahead is done with one folder at a time.
+  void done(WideView folder);
 
  private:
   struct Kept {
@@ -49,7 +52,7 @@ class FolderTimesKeeper {
   void setBack(Kept& kept);
 
   FileSystem& fs_;
-  std::vector<Kept> kept_;  // the folders in hand: one at a time, as the fix goes folder by folder
+  std::vector<Kept> kept_;  // the folders in hand: the one the fix is in, and those of its batch ahead
 };
 
 }  // namespace kestrin

@@ -38,8 +38,8 @@ NameRepairKind ChooseRowRepair(FileSystem& fs, const ResultRow& row, bool flagUn
   return kind == NameRepairKind::None && row.has(ResultRow::kCaseTwin) ? NameRepairKind::CaseTwin : kind;
 }
 
-WideString TwinName(FileSystem& fs, WideView folder, WideView name) {
-  std::unordered_set<WideString> taken;
+WideString TwinName(FileSystem& fs, WideView folder, WideView name, const std::unordered_set<WideString>& alsoTaken) {
+  std::unordered_set<WideString> taken = alsoTaken;
   FindData data;
   Opened<DirectorySearch> search = fs.findFirst(WideString(folder) + u"*.*", data);
   if (!search) return {};
@@ -87,57 +87,55 @@ WideString UpperCasedName(WideView name) {
   return upper;
 }
 
-NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
-                       WideView shortName, FixRecorder* recorder) {
-  NameOutcome outcome;
-  outcome.kind = kind;
-  // The one rename of the cleaning, the capitals and the openable name, through the entry's handle.
-  auto renameTo = [&](RenameStep step, WideString newName, bool noteFailure) {
-    if (newName.empty()) {
-      // Nothing is left of the name: there is nothing to rename to.
-      outcome.errors.push_back(err::kNothingLeftOfName);
-      return;
-    }
-    const CallResult moved = RecordedRename(recorder, entry, step, folder, name, newName);
-    outcome.renamed = static_cast<bool>(moved);
-    if (moved) {
-      outcome.nameNow = std::move(newName);
-    } else if (noteFailure) {
-      outcome.errors.push_back(moved.error());
-      if (IsNameTaken(moved.error())) outcome.takenName = std::move(newName);
-    }
-  };
-  switch (outcome.kind) {
-    case NameRepairKind::None:
-      break;
+ChosenRename ChooseRename(FileSystem& fs, NameRepairKind kind, WideView folder, WideView name,
+                          const std::unordered_set<WideString>& namesGiven) {
+  switch (kind) {
     case NameRepairKind::Clean:
-      renameTo(RenameStep::Clean, OpenableName(CleanedName(fs, name)), true);
-      break;
-    case NameRepairKind::ShortName: {
-      // Without a short name there is nothing to move to: the row stays, with nothing to note.
-      if (shortName.empty()) break;
-      ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName, recorder);
-      outcome.renamed = moved.moved;
-      if (moved.shortNameTaken) outcome.takenName = WideString(shortName);
-      outcome.errors = std::move(moved.errors);
-      outcome.nameNow = std::move(moved.nameNow);
-      break;
-    }
+      return {RenameStep::Clean, OpenableName(CleanedName(fs, name)), true};
     case NameRepairKind::UpperCase: {
       const WideString upper = UpperCasedName(name);
-      renameTo(RenameStep::UpperCase, OpenableName(upper), !OpensAsItself(upper));
-      break;
+      return {RenameStep::UpperCase, OpenableName(upper), !OpensAsItself(upper)};
     }
     case NameRepairKind::Openable:
-      renameTo(RenameStep::Openable, OpenableName(name), true);
-      break;
+      return {RenameStep::Openable, OpenableName(name), true};
     case NameRepairKind::WindowsName:
-      renameTo(RenameStep::Clean, OpenableName(WindowsTakenName(fs, name)), true);
-      break;
+      return {RenameStep::Clean, OpenableName(WindowsTakenName(fs, name)), true};
     case NameRepairKind::CaseTwin:
-      renameTo(RenameStep::Clean, TwinName(fs, folder, name), true);
+      return {RenameStep::Clean, TwinName(fs, folder, name, namesGiven), true};
+    case NameRepairKind::None:
+    case NameRepairKind::ShortName:
       break;
   }
+  return {};
+}
+
+NameOutcome RenameOutcome(NameRepairKind kind, ChosenRename chosen, CallResult moved) {
+  NameOutcome outcome;
+  outcome.kind = kind;
+  if (chosen.newName.empty()) {
+    outcome.errors.push_back(err::kNothingLeftOfName);
+    return outcome;
+  }
+  outcome.renamed = static_cast<bool>(moved);
+  if (moved) {
+    outcome.nameNow = std::move(chosen.newName);
+  } else if (chosen.noteFailure) {
+    outcome.errors.push_back(moved.error());
+    if (IsNameTaken(moved.error())) outcome.takenName = std::move(chosen.newName);
+  }
+  return outcome;
+}
+
+NameOutcome RepairShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name, WideView shortName,
+                            FixRecorder* recorder) {
+  NameOutcome outcome;
+  outcome.kind = NameRepairKind::ShortName;
+  if (shortName.empty()) return outcome;
+  ShortNameMoveOutcome moved = MoveToShortName(fs, entry, folder, name, shortName, recorder);
+  outcome.renamed = moved.moved;
+  if (moved.shortNameTaken) outcome.takenName = WideString(shortName);
+  outcome.errors = std::move(moved.errors);
+  outcome.nameNow = std::move(moved.nameNow);
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -38,9 +39,10 @@ NameRepairKind ChooseRowRepair(FileSystem& fs, const ResultRow& row, bool flagUn
 
 // The name "STEM (N)EXTENSION" (the extension from the last dot on, none for a name that starts
 // with its only dot) with the least N from 2 that no entry of `folder` (exact, extended-length
-// form, ending in a backslash) has in any case, as Windows compares; empty when the folder cannot
-// be listed.
-WideString TwinName(FileSystem& fs, WideView folder, WideView name);
+// form, ending in a backslash) has in any case, as Windows compares, and that is not in `alsoTaken`
+// (names in the form fs.upperCaseUnits gives); empty when the folder cannot be listed.
+WideString TwinName(FileSystem& fs, WideView folder, WideView name,
+                    const std::unordered_set<WideString>& alsoTaken = {});
 
 // The exact name less each character outside the name set (IsInvalidCharacter): control
 // characters and the no-break space. In a code page of one byte a character its ANSI form is the
@@ -54,6 +56,24 @@ WideString WindowsTakenName(FileSystem& fs, WideView name);
 // The exact name with "a" to "z" in capitals; nothing else changes.
 WideString UpperCasedName(WideView name);
 
+// The one rename that repairs a name, chosen before it is made.
+struct ChosenRename {
+  RenameStep step = RenameStep::Clean;
+  // Empty where there is nothing to rename to: nothing is left of the name, or a case twin's
+  // folder cannot be listed.
+  WideString newName;
+  // A failed capitals rename is not noted, unless the rename was also to make the name openable.
+  bool noteFailure = true;
+};
+
+// The rename that repairs the exact `name` in `folder` (exact, extended-length form, ending in a
+// backslash) for `kind`, which is neither None nor ShortName (the move to the short name goes in
+// steps of its own). A cleaned name and capitals are made openable (OpenableName) in the same
+// rename. `namesGiven` holds, in the form fs.upperCaseUnits gives, the names that renames chosen
+// before this one in the folder give and have not made yet: a case twin is given none of them.
+ChosenRename ChooseRename(FileSystem& fs, NameRepairKind kind, WideView folder, WideView name,
+                          const std::unordered_set<WideString>& namesGiven = {});
+
 struct NameOutcome {
   NameRepairKind kind = NameRepairKind::None;
   bool renamed = false;               // the entry has its repaired name
@@ -64,13 +84,14 @@ struct NameOutcome {
   std::optional<WideString> takenName;
 };
 
-// Runs the repair `kind` on the open entry `entry`, named `name` (exact) in `folder` (exact,
-// extended-length form, ending in a backslash), whose short name is `shortName`; every rename goes
-// through the one handle and replaces nothing. A cleaned name and capitals are made openable
-// (OpenableName) before the one rename; a new name that is empty renames nothing and fails with
-// kNothingLeftOfName. A failed capitals rename is not noted, unless the rename was also to make the name
-// openable. Each rename is told to `recorder`, when there is one, before and after it is made.
-NameOutcome RepairName(FileSystem& fs, OpenedEntry& entry, NameRepairKind kind, WideView folder, WideView name,
-                       WideView shortName, FixRecorder* recorder = nullptr);
+// What came of the rename `chosen` of the repair `kind`, whose move answered `moved`. A rename with
+// no new name was not tried: it fails with kNothingLeftOfName, always noted.
+NameOutcome RenameOutcome(NameRepairKind kind, ChosenRename chosen, CallResult moved);
+
+// Moves the open `entry`, named `name` (exact) in `folder` (as in ChooseRename), to its short name
+// `shortName` (MoveToShortName), each of the moves told to `recorder`, when there is one, and
+// committed on its own before it is made. Without a short name nothing is done or noted.
+NameOutcome RepairShortName(FileSystem& fs, OpenedEntry& entry, WideView folder, WideView name, WideView shortName,
+                            FixRecorder* recorder = nullptr);
 
 }  // namespace kestrin

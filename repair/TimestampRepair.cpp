@@ -52,32 +52,26 @@ std::optional<StampTriple> RebuiltStamps(FileSystem& fs, const StampTriple& read
   return rebuilt;
 }
 
-PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, bool checkLastAccess) {
+PreparedTimestamps PrepareTimestamps(FileSystem& fs, OpenedEntry& file, bool checkLastAccess) {
   PreparedTimestamps prepared;
-  prepared.file = std::move(file);
   StampTriple& read = prepared.read;
-  if (const CallResult got = prepared.file->getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
+  if (const CallResult got = file.getTimes(read.creation, read.lastAccess, read.lastWrite); !got) {
     prepared.error = got.error();
-    prepared.file.object.reset();
     return prepared;
   }
   prepared.rebuilt = RebuiltStamps(fs, read, checkLastAccess, fs.localTime());
-  if (!prepared.rebuilt) prepared.file.object.reset();
   return prepared;
 }
 
-TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared) {
+TimestampOutcome WriteTimestamps(OpenedEntry& file, const PreparedTimestamps& prepared) {
   if (prepared.error) return {false, prepared.error, std::nullopt};
-  if (!prepared.rebuilt || !prepared.file) return {};
+  if (!prepared.rebuilt) return {};
   const StampTriple& times = *prepared.rebuilt;
-  const CallResult set = prepared.file->setTimes(times.creation, times.lastAccess, times.lastWrite);
-  if (!set) {
-    prepared.file.object.reset();
+  if (const CallResult set = file.setTimes(times.creation, times.lastAccess, times.lastWrite); !set) {
     return {false, set.error(), std::nullopt};
   }
   StampTriple kept;
-  const bool read = static_cast<bool>(prepared.file->getTimes(kept.creation, kept.lastAccess, kept.lastWrite));
-  prepared.file.object.reset();
+  const bool read = static_cast<bool>(file.getTimes(kept.creation, kept.lastAccess, kept.lastWrite));
   return {true, std::nullopt, read ? std::optional<StampTriple>(kept) : std::nullopt};
 }
 

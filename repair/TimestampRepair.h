@@ -33,21 +33,19 @@ struct TimestampOutcome {
   std::optional<StampTriple> kept;
 };
 
-// A file opened for EntryAccess::Times and read, with the times that are to be written to it; the
-// handle stays open until they are written or it is dropped.
+// The times read from an open entry, with the times that are to be written to it.
 struct PreparedTimestamps {
-  Opened<OpenedEntry> file;
   StampTriple read;
   std::optional<StampTriple> rebuilt;  // nothing when the times are already valid
   std::optional<std::uint32_t> error;  // the code of the read that failed
 };
 
-// The first half of the repair: reads the times of `file` and rebuilds them; the handle is dropped
-// when there is nothing to write.
-PreparedTimestamps PrepareTimestamps(FileSystem& fs, Opened<OpenedEntry> file, bool checkLastAccess);
-// The second half: writes the rebuilt times through the open handle, reads back what the volume
-// kept, then closes it.
-TimestampOutcome WriteTimestamps(PreparedTimestamps& prepared);
+// The first half of the repair: reads the times of `file` (opened for EntryAccess::Times or
+// TimesAndChange) and rebuilds them.
+PreparedTimestamps PrepareTimestamps(FileSystem& fs, OpenedEntry& file, bool checkLastAccess);
+// The second half: writes the rebuilt times through the same handle and reads back what the
+// volume kept. Nothing is written when the read failed or the times are valid.
+TimestampOutcome WriteTimestamps(OpenedEntry& file, const PreparedTimestamps& prepared);
 
 // Reads the times of `entry` (opened for EntryAccess::Times) and writes the rebuilt ones through
 // the same handle: a link's own times, never its target's.

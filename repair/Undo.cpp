@@ -345,34 +345,44 @@ class Undoer {
   // Whether the open entry at `path` is the one the rename `changes[index]` left there: the file ID
   // it had after the rename (before it, in a version 1 journal), and, as a version 2 journal records,
   // the same creation time and, for a file, the same size and last write: a new entry given a freed
-  // ID shows other ones. The times may also be those an undo of the entry's own re-dating set back
-  // (a fix re-dates before it renames, and an undo before this one could not give the name back).
+  // ID shows other ones. Where the same fix re-dated the entry before it renamed it, the entry may
+  // show the times it had when its rename was announced, the times the re-dating wrote (as the
+  // volume keeps them: a fix announces a batch's renames before it writes the batch's times), or
+  // those an undo of the re-dating set back (an undo before this one could not give the name back).
   bool IsEntryTheFixLeft(const EntryIdentity& identity, const std::vector<JournalChange>& changes, std::size_t index,
                          const WideString& path) const {
     const JournalChange& change = changes[index];
     const std::uint64_t recorded = change.fileIdAfter ? *change.fileIdAfter : change.fileId;
     if (!SameId(identity.fileId, ExpectedId(path, recorded))) return false;
-    const StampTriple* setBack = TimesSetBackBefore(changes, index);
-    if (change.creation && identity.creation != *change.creation &&
-        !(setBack && identity.creation == setBack->creation)) {
-      return false;
-    }
-    if (identity.attributes & attr::kDirectory) return true;
-    if (change.size && identity.size != *change.size) return false;
-    return !change.lastWrite || identity.lastWrite == *change.lastWrite ||
-           (setBack && AsKept(identity.lastWrite, setBack->lastWrite, kLastWriteGrain));
+    const bool folder = (identity.attributes & attr::kDirectory) != 0;
+    if (!folder && change.size && identity.size != *change.size) return false;
+    // A folder's last write moves with every change inside it: its ID, kind and creation tell.
+    const auto shows = [&](FileTime creation, FileTime lastWrite, bool asKept) {
+      if (asKept) {
+        return AsKept(identity.creation, creation, kLastWriteGrain) &&
+               (folder || AsKept(identity.lastWrite, lastWrite, kLastWriteGrain));
+      }
+      return identity.creation == creation && (folder || identity.lastWrite == lastWrite);
+    };
+    if (!change.creation || !change.lastWrite) return true;
+    if (shows(*change.creation, *change.lastWrite, false)) return true;
+    const JournalChange* redated = RedatingBefore(changes, index);
+    if (!redated) return false;
+    return shows(redated->after.creation, redated->after.lastWrite, true) ||
+           (identity.creation == redated->before.creation &&
+            (folder || AsKept(identity.lastWrite, redated->before.lastWrite, kLastWriteGrain)));
   }
 
-  // The times before the re-dating, made earlier by the same fix, of the entry the rename
-  // `changes[index]` renamed: what an undo sets back. Null where the fix did not re-date it first.
-  static const StampTriple* TimesSetBackBefore(const std::vector<JournalChange>& changes, std::size_t index) {
+  // The re-dating, made earlier by the same fix, of the entry the rename `changes[index]` renamed;
+  // null where the fix did not re-date it first.
+  static const JournalChange* RedatingBefore(const std::vector<JournalChange>& changes, std::size_t index) {
     const JournalChange& rename = changes[index];
     const WideString oldPath = rename.path + rename.oldName;
     for (std::size_t i = index; i-- > 0;) {
       const JournalChange& earlier = changes[i];
       if (earlier.kind == JournalChange::Kind::Times && earlier.result != JournalChange::Result::Failed &&
           earlier.path == oldPath && earlier.fileId == rename.fileId) {
-        return &earlier.before;
+        return &earlier;
       }
     }
     return nullptr;

@@ -408,11 +408,19 @@ namespace {
 // The access and sharing each use asks. Reading and setting times needs attribute access alone,
 // which no other program's sharing refuses and which a read-only file grants (read and write
 // access, asked before, was refused "Access is denied" for one, and kept every other reader out
-// while a batch ran). A rename or deletion asks for delete access. Each shares everything, as the
+// while a batch ran). A rename or deletion asks for delete access; a fix of both, both. Each shares everything, as the
 // move and delete calls do.
 DWORD DesiredAccess(EntryAccess access) {
-  return access == EntryAccess::Change ? DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES
-                                       : FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+  switch (access) {
+    case EntryAccess::Change:
+      return DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+    case EntryAccess::TimesAndChange:
+      return DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+    case EntryAccess::Times:
+    case EntryAccess::FolderTimes:
+      break;
+  }
+  return FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 }
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

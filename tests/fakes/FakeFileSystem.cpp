@@ -146,6 +146,14 @@ class FakeFileSystem::Search final : public DirectorySearch {
   std::uint32_t endError_ = 0;
 };
 
+namespace {
+
+// Whether a handle opened for `access` reads and writes times: another program holding the file
+// refuses it, and it keeps the folder that holds the file from being renamed.
+bool ForTimes(EntryAccess access) { return access == EntryAccess::Times || access == EntryAccess::TimesAndChange; }
+
+}  // namespace
+
 class FakeFileSystem::OpenFile final : public OpenedEntry {
  public:
   OpenFile(FakeFileSystem& fs, Entry& entry, WideString path, EntryAccess access)
@@ -156,11 +164,11 @@ class FakeFileSystem::OpenFile final : public OpenedEntry {
                   entry.lastWrite},
         access_(access) {
     ++fs_.openHandles_;
-    if (access_ == EntryAccess::Times) fs_.openForTimes_.insert(&entry_);
+    if (ForTimes(access_)) fs_.openForTimes_.insert(&entry_);
   }
   ~OpenFile() override {
     --fs_.openHandles_;
-    if (access_ == EntryAccess::Times) fs_.openForTimes_.erase(fs_.openForTimes_.find(&entry_));
+    if (ForTimes(access_)) fs_.openForTimes_.erase(fs_.openForTimes_.find(&entry_));
     if (!deleteOnClose_) return;
     if (Entry* holder = fs_.holderOf(entry_)) {
       std::erase_if(holder->children, [&](const auto& child) { return child.get() == &entry_; });
@@ -283,6 +291,7 @@ bool FakeFileSystem::remove(const WideString& path) {
   if (!parent) return false;
   const auto it = child(*parent, name);
   if (it == parent->children.end()) return false;
+  removed_.push_back(std::move(*it));
   parent->children.erase(it);
   return true;
 }
@@ -630,7 +639,7 @@ Opened<OpenedEntry> FakeFileSystem::openEntry(WideView path, EntryAccess access)
   const Op open = access == EntryAccess::FolderTimes ? Op::OpenFolder : Op::Open;
   if (const auto error = failing(open, path)) return Opened<OpenedEntry>::Failure(*error);
   if (refusedName(path)) return Opened<OpenedEntry>::Failure(err::kInvalidName);
-  if (access == EntryAccess::Times) {
+  if (ForTimes(access)) {
     if (const auto error = chosenFailure(Op::OpenForTimes, path)) return Opened<OpenedEntry>::Failure(*error);
   }
   Entry* entry = find(path);

@@ -147,7 +147,9 @@ class FakeFileSystem final : public FileSystem {
   void setSearchDelays(std::uint32_t seed, std::chrono::microseconds maxDelay);
   // Runs at every folder search, under the lock, after it was counted in searchedPatterns().
   void onSearch(std::function<void()> hook) { onSearch_ = std::move(hook); }
-  // Takes the entry at a full path, with everything in it, out of its folder; false when none is there.
+  // Takes the entry at a full path, with everything in it, out of its folder, as another program
+  // deleting it would; false when none is there. A handle still open on it reads and writes it as
+  // a handle on a deleted file does, and cannot rename it.
   bool remove(const WideString& path);
   // Runs once, at the next openEntry, before the entry is looked up: for replacing entries
   // between the look and the act.
@@ -277,6 +279,7 @@ class FakeFileSystem final : public FileSystem {
   std::vector<WideString> searchedPatterns_;
   std::vector<WideString> deleteCalls_;
   std::vector<std::pair<Op, WideString>> callLog_;
+  std::vector<std::unique_ptr<Entry>> removed_;  // kept for the handles still open on them
   FormatSettings settings_;
   std::uint32_t codePage_ = 1252;
 };

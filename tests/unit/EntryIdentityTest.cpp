@@ -54,9 +54,7 @@ struct IdentityWorld {
   }
   Entry* at(const std::string& relative) { return fs.find(u"C:\\Data\\" + W(relative)); }
   // Takes the entry out of its folder, as another program deleting it would.
-  void remove(const std::string& relative) {
-    std::erase_if(fs.find(u"C:\\Data")->children, [&](const auto& e) { return e->name == W(relative); });
-  }
+  void remove(const std::string& relative) { fs.remove(u"C:\\Data\\" + W(relative)); }
 
   void scan(bool subfolders = true, bool flagUnicode = false) {
     ScanObserver quiet;
@@ -224,27 +222,27 @@ TEST(EntryIdentity, ARowWhoseTimesWereWrittenIsConfirmedByThemAtTheNextFix) {
   EXPECT_TRUE(w.at("oddname"));
 }
 
-// Each act is confirmed on the handle it goes through: the times go to the listed file, and a
-// replacement that comes between the times and the rename is not renamed.
-TEST(EntryIdentity, AnEntryReplacedBetweenTheTimesAndTheRenameIsNotRenamed) {
+// Each act goes through the handle the listed file was confirmed by: the times go to the listed
+// file, and a replacement made after the open, before the rename (the listed file deleted and a new
+// one made under its name), is neither renamed nor replaced.
+TEST(EntryIdentity, AnEntryReplacedBetweenItsOpenAndItsRenameIsNotRenamed) {
   IdentityWorld w;
   const std::string name = "tab\tname.txt";
-  w.file(name);
+  Entry* listed = &w.file(name);
   w.scan();
   std::uint64_t replacementId = 0;
-  bool timesWritten = false;
-  // The first open (the times) finds the listed file; before the second (the rename) it is read
-  // and replaced.
+  // The first open is the listed file's, for its times and its rename; the next (its folder's, for
+  // the folder's times, before the rename's record) comes before the rename.
   w.fs.beforeNextOpen([&] {
     w.fs.beforeNextOpen([&] {
-      timesWritten = w.at(name)->lastWrite == kValid;
-      w.remove(name);
+      ASSERT_TRUE(w.fs.remove(u"C:\\Data\\" + W(name)));
       replacementId = w.file(name).id;
     });
   });
   EXPECT_EQ(w.fixAll(), Indices{});
-  EXPECT_TRUE(timesWritten);
-  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.failure(err::kNotTheListedEntry));
+  ASSERT_NE(replacementId, 0u);
+  EXPECT_EQ(listed->lastWrite, kValid) << "the listed file got its times";
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.failure(err::kPathNotFound));
   ASSERT_TRUE(w.at(name));
   EXPECT_EQ(w.at(name)->id, replacementId);
   EXPECT_EQ(w.at(name)->lastWrite, k1978);
