@@ -328,12 +328,16 @@ TEST(JournalWriter, AFixThatChangesNothingLeavesNoJournal) {
   EXPECT_EQ(writer.changes(), 0u);
 }
 
-TEST(JournalWriter, TheTimesOfABatchOfRowsGoOutInOneWriteAndOneFlush) {
+// Each row of the batch has its times re-dated, and one in two its name cleaned too: the renames
+// are announced with the times.
+TEST(JournalWriter, TheTimesAndRenamesOfABatchOfRowsGoOutInOneWriteAndOneFlush) {
   FakeFileSystem fs;
   fs.addVolume(u"C:\\");
   fs.addVolume(u"D:\\");
   constexpr int kFiles = 600;
-  for (int i = 0; i < kFiles; ++i) fs.addFile(u"C:\\Data\\F" + W(std::to_string(i)) + u".TXT").lastWrite = k2099;
+  for (int i = 0; i < kFiles; ++i) {
+    fs.addFile(u"C:\\Data\\F" + W(std::to_string(i)) + (i % 2 ? u"\u00A0.TXT" : u".TXT")).lastWrite = k2099;
+  }
   ResultTable table;
   ScanObserver quiet;
   ScanFolder(fs, u"C:\\Data", ScanOptions{}, table, quiet);
@@ -349,7 +353,9 @@ TEST(JournalWriter, TheTimesOfABatchOfRowsGoOutInOneWriteAndOneFlush) {
   // and one flush each, however many rows.
   EXPECT_EQ(fs.flushCalls(), 11);
   EXPECT_EQ(fs.appendCalls(), 11);
-  EXPECT_EQ(writer.changes(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(writer.changes(), static_cast<std::size_t>(kFiles + kFiles / 2));
+  // Each row's entry opened once, for its times and its name.
+  EXPECT_EQ(fs.changingCalls(), kFiles + 1) << "and the journal's file made";
 }
 
 TEST(JournalWriter, ANameTakenIsNumberedWhenAskedAndNeverWrittenOver) {

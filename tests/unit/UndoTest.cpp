@@ -19,6 +19,7 @@
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeFileSystem.h"
 #include "tests/fakes/FakeSystemMessages.h"
+#include "tests/fakes/StopsAfter.h"
 #include "tests/fakes/TestStamps.h"
 #include "tests/fakes/TreeSnapshot.h"
 
@@ -29,6 +30,7 @@ using testing::FakeFileSystem;
 using Op = FakeFileSystem::Op;
 using testing::FakeSystemMessages;
 using testing::MakeFileTime;
+using testing::StopsAfter;
 using testing::TreeSnapshot;
 using testing::W;
 
@@ -36,6 +38,7 @@ using testing::k1975;
 using testing::k2099;
 using testing::kGood;
 using testing::kJournal;
+using testing::kPreserving;
 const WideString kData = u"C:\\Data";
 
 // Scans the data folder, in which one entry is listed, and fixes that row with the journal.
@@ -462,6 +465,109 @@ TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnIsUndoneToTheExactStateBefore) { 
 
 TEST(Undo, AFixStoppedAfterEachOfItsCallsInTurnWithNamesGivenBackIsUndoneToTheExactStateBefore) {
   ExpectEachStoppedFixUndone(true);
+}
+
+// One folder of entries that are renamed, re-dated, or both, as the fix's batches of 1, 2, 4 and
+// 8 rows take them: each batch's renames are announced with its times before any is made. Two
+// names clean to one (the second is noted as taken), and a folder renamed with a file in it
+// re-dated and renamed after it.
+struct RenamingBatches {
+  RenamingBatches() {
+    fs.addVolume(u"C:\\", kPreserving);
+    fs.addVolume(u"D:\\");
+    const std::pair<const char16_t*, FileTime> files[] = {
+        {u"a\u00A0.txt", k1975},       {u"b\u00A0.txt", kGood}, {u"c.txt", k2099},       {u"d\u00A0.txt", k2099},
+        {u"e\u00A0\u00A0.txt", kGood}, {u"e\u00A0.txt", k1975}, {u"f\u00A0.txt", kGood}, {u"g\u00A0.txt", k1975},
+    };
+    std::uint64_t size = 1;
+    for (const auto& [name, lastWrite] : files) {
+      FakeFileSystem::Entry& file = fs.addFile(u"C:\\Data\\" + WideString(name), size);
+      file.content = std::string(size++, 'x');
+      file.lastWrite = lastWrite;
+    }
+    fs.addFile(u"C:\\Data\\s\u00A0\\in\u00A0.txt", 20).lastWrite = k1975;
+    fs.forEachEntry([](FakeFileSystem::Entry& e) {
+      if (e.isFolder()) e.lastWrite = MakeFileTime(2011, 2, 3);
+    });
+    before = TreeSnapshot(fs, kData);
+    ScanObserver quiet;
+    ScanFolder(fs, kData, ScanOptions{true, false, true}, table, quiet);
+    fs.volumeInformation(u"C:\\", facts);
+  }
+  std::vector<std::size_t> fix(CommandProgress& progress = NoProgress()) {
+    std::vector<std::size_t> all(table.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    JournalWriter writer(fs, kJournal, u"C:\\Data\\", SystemTime{2026, 12, 3, 2});
+    return FixSelectedRows(FixServices{fs, messages, &writer}, table, all, facts, FixOptions{false, true}, progress);
+  }
+  // The undo, which must take back everything it finds made and give back the tree as it was.
+  void expectUndoneExactly() {
+    if (!fs.find(kJournal)) {
+      EXPECT_EQ(TreeSnapshot(fs, kData), before) << "no journal, so nothing may have changed";
+      return;
+    }
+    auto read = UndoJournalFile(fs, kJournal);
+    ASSERT_TRUE(std::holds_alternative<UndoOutcome>(read));
+    const UndoOutcome& undone = std::get<UndoOutcome>(read);
+    for (const UndoFailure& failure : undone.failures) {
+      ADD_FAILURE() << ToUtf8(failure.path) << ": " << failure.change << ": " << failure.reason << " "
+                    << failure.error.value_or(0);
+    }
+    EXPECT_EQ(undone.undone, undone.total);
+    EXPECT_EQ(TreeSnapshot(fs, kData), before);
+    EXPECT_EQ(fs.openHandles(), 0);
+  }
+
+  FakeFileSystem fs;
+  FakeSystemMessages messages;
+  ResultTable table;
+  VolumeFacts facts;
+  std::string before;
+};
+
+// The fix announces a batch's renames and times in one flushed write, then makes them: killed
+// after any of its calls (the commit, the first rename of a batch, the middle of one), stopped
+// after any row, or run to its end, it is undone to the exact state before.
+TEST(Undo, ABatchOfRenamesKilledOrStoppedAnywhereIsUndoneExactly) {
+  RenamingBatches probe;
+  ASSERT_EQ(probe.table.size(), 10u);
+  const int start = probe.fs.fallibleCalls();
+  EXPECT_EQ(probe.fix().size(), 9u) << "all but the second name cleaned to \"e.txt\"";
+  EXPECT_TRUE(probe.fs.find(u"C:\\Data\\s\\in.txt"));
+  probe.expectUndoneExactly();
+  const int calls = probe.fs.fallibleCalls() - start;
+  for (int call = 0; call <= calls; ++call) {
+    SCOPED_TRACE("killed after call " + std::to_string(call) + " of " + std::to_string(calls));
+    RenamingBatches t;
+    t.fs.stopAfter(t.fs.fallibleCalls() + call, 1117);
+    t.fix();
+    t.fs.resume();
+    t.expectUndoneExactly();
+  }
+  for (std::size_t rows = 1; rows < 10; ++rows) {
+    SCOPED_TRACE("stopped after row " + std::to_string(rows));
+    RenamingBatches t;
+    StopsAfter stop(rows);
+    EXPECT_LE(t.fix(stop).size(), rows);
+    t.expectUndoneExactly();
+  }
+}
+
+// A FAT volume keeps the times a fix writes coarser than written; an entry re-dated and then
+// renamed in the same batch shows them so, and is still the entry the fix left.
+TEST(Undo, AnEntryReDatedAndRenamedIsTakenBackWithTheTimesAsTheVolumeKeptThem) {
+  RenamingBatches t;
+  std::map<std::uint64_t, FileTime> written;
+  t.fs.forEachEntry([&](FakeFileSystem::Entry& e) { written[e.id] = e.lastWrite; });
+  t.fix();
+  int kept = 0;
+  t.fs.forEachEntry([&](FakeFileSystem::Entry& e) {
+    if (e.isFolder() || e.lastWrite == written[e.id]) return;
+    e.lastWrite.value -= 19'000'000;  // 1.9 s
+    ++kept;
+  });
+  ASSERT_GE(kept, 5);
+  t.expectUndoneExactly();
 }
 
 // The fixture's tree without the entries' file IDs, for volumes that change them.
