@@ -22,4 +22,10 @@ WideString PlainPath(WideView path) {
   return WideString(path);
 }
 
+WideString FolderToOpen(WideView folder) {
+  WideString path(folder);
+  if (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u':') path.pop_back();
+  return path;
+}
+
 }  // namespace kestrin

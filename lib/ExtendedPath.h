@@ -14,4 +14,8 @@ WideString ExtendedLengthPath(WideView fullPath);
 // "C:\...", "\\?\UNC\server\..." gives "\\server\..."); any other path as it is.
 WideString PlainPath(WideView path);
 
+// A folder's path that ends in a backslash, as the call that opens the folder itself takes it:
+// without that backslash, but for a drive's root ("C:\"), which keeps it.
+WideString FolderToOpen(WideView folder);
+
 }  // namespace kestrin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/ExtendedPath.h"
+
 namespace kestrin {
 
 const FolderTimes* FolderTimesKeeper::aboutToRename(WideView folder) {
@@ -11,7 +13,7 @@ const FolderTimes* FolderTimesKeeper::aboutToRename(WideView folder) {
   Kept& kept = kept_.emplace_back();
   kept.times.folder = WideString(folder);
   // A folder that cannot be opened or read is still remembered, so that it is tried only once.
-  Opened<OpenedEntry> opened = fs_.openEntry(folder, EntryAccess::FolderTimes);
+  Opened<OpenedEntry> opened = fs_.openEntry(FolderToOpen(folder), EntryAccess::FolderTimes);
   if (!opened) return nullptr;
   if (!opened->getTimes(kept.times.creation, kept.times.lastAccess, kept.times.lastWrite)) return nullptr;
   kept.handle = std::move(opened.object);

@@ -19,12 +19,6 @@ bool HasEntryNamed(FileSystem& fs, WideView folder, WideView name) {
   return found && found->name == name;
 }
 
-WideString FolderToOpen(WideView folder) {
-  WideString path(folder);
-  if (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u':') path.pop_back();
-  return path;
-}
-
 // `path` (a folder ending in a backslash, or an entry) as it was before the renames of the journal's
 // changes before `index` that renamed a folder on its way: once those renames are undone, what the
 // change at `index` addressed is there.

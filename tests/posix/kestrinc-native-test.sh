@@ -170,13 +170,14 @@ is "a second undo: nothing left" "Nothing was left to undo: every change was und
 state "$tree" > "$out/undone-again"
 diff -q "$out/before" "$out/undone-again" >/dev/null && pass "a second undo changed nothing" || fail "a second undo changed the tree"
 
-# --- Big trees for a stop and a kill: many old files, the fix's journal watched with a deadline.
+# --- Big trees for a stop and a kill: many old files, each also renamed (its name holds a "?"),
+# so that a batch's renames are announced with its times; the fix's journal watched with a deadline.
 big=$work/big
 make_big() {
   rm -rf "$big" && mkdir -p "$big"
   for d in $(seq 1 4); do
     mkdir "$big/d$d"
-    (cd "$big/d$d" && seq -f 'f%04g.txt' 1 250 | xargs touch -d '1975-06-01 12:00:00')
+    (cd "$big/d$d" && seq -f 'f%04g?.txt' 1 250 | xargs touch -d '1975-06-01 12:00:00')
   done
   find "$big" -type d -exec touch -d '2020-06-01 12:00:00' {} +
   state "$big" > "$out/big-before"
@@ -238,7 +239,7 @@ pid=$!
 if wait_journal "$work/replaced.txt" 300 $pid && kill -STOP $pid; then
   mv "$big/d4" "$work/d4-aside"
   mkdir "$big/d4"
-  (cd "$big/d4" && seq -f 'f%04g.txt' 1 250 | xargs touch -d '1975-06-01 12:00:00')
+  (cd "$big/d4" && seq -f 'f%04g?.txt' 1 250 | xargs touch -d '1975-06-01 12:00:00')
   state "$big/d4" > "$out/newcomers"
   kill -CONT $pid
   wait $pid

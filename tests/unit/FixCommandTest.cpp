@@ -556,10 +556,12 @@ FolderTimeCalls CallsOn(const FakeFileSystem& fs, const WideString& folder) {
   const auto& log = fs.callLog();
   for (std::size_t i = 0; i < log.size(); ++i) {
     const auto& [op, path] = log[i];
-    if (path == folder && op == Op::GetTimes) {
+    // The folder itself is opened by its path without the last backslash.
+    const bool itself = path + u"\\" == folder;
+    if (itself && op == Op::GetTimes) {
       ++calls.reads;
       calls.firstRead = std::min(calls.firstRead, i);
-    } else if (path == folder && op == Op::SetTimes) {
+    } else if (itself && op == Op::SetTimes) {
       ++calls.writes;
       calls.lastWrite = i;
     } else if (op == Op::Move && InFolder(path, folder)) {
@@ -647,7 +649,7 @@ TEST(FixCommand, AFolderWhoseTimesCannotBeKeptIsNoRowsFailure) {
     DateFolder(w.fs.addFolder(u"C:\\Data"));
     w.good("abc.");
     w.good("CON");
-    w.fs.failOn(op, u"C:\\Data\\", err::kAccessDenied);
+    w.fs.failOn(op, u"C:\\Data", err::kAccessDenied);
     w.scan();
     EXPECT_EQ(w.fixAll(), (Indices{0, 1}));
     EXPECT_EQ(w.namesIn(""), (WideNames{u"abc", u"CON_"}));

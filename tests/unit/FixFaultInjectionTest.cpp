@@ -103,7 +103,7 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   // Which calls keep the folder's times: their failure is no row's.
   auto keepsFolderTimes = [&](int call) {
     const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
-    return op == Op::OpenFolder || ((op == Op::GetTimes || op == Op::SetTimes) && path == u"C:\\Data\\");
+    return op == Op::OpenFolder || ((op == Op::GetTimes || op == Op::SetTimes) && path == u"C:\\Data");
   };
   // Which calls read back the times a write left: the write succeeded, and the row shows what it
   // wrote where the volume cannot tell what it kept.
