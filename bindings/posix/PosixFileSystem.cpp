@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bindings/posix/Descriptor.h"
@@ -162,8 +163,9 @@ class PosixSearch final : public DirectorySearch {
 
 class PosixOpenedEntry final : public OpenedEntry {
  public:
-  PosixOpenedEntry(SystemCalls& calls, Descriptor folder, std::string folderPath, WideString folderText,
-                   std::string name, Descriptor self, EntryStatus status)
+  // `status` is the entry's, read through `self` (or by its name in `folder`) as it was opened.
+  PosixOpenedEntry(SystemCalls& calls, std::shared_ptr<const Descriptor> folder, std::string folderPath,
+                   WideString folderText, std::string name, Descriptor self, EntryStatus status)
       : calls_(calls),
         folder_(std::move(folder)),
         folderPath_(std::move(folderPath)),
@@ -175,20 +177,24 @@ class PosixOpenedEntry final : public OpenedEntry {
 
   ~PosixOpenedEntry() override {
     if (!deleteOnClose_) return;
-    if (confirm() == 0) unlinkat(folder_.get(), name_.c_str(), S_ISDIR(status_.mode) ? AT_REMOVEDIR : 0);
+    if (confirm() == 0) unlinkat(folder_->get(), name_.c_str(), S_ISDIR(status_.mode) ? AT_REMOVEDIR : 0);
   }
 
   const EntryIdentity& identity() const override { return identity_; }
 
   std::optional<WideString> finalPath() const override {
-    const auto folder = calls_.pathOf(folder_.get(), folderPath_);
+    const auto folder = calls_.pathOf(folder_->get(), folderPath_);
     if (!folder) return std::nullopt;
     return ExtendedOf(*folder + (folder->ends_with('/') ? "" : "/") + name_);
   }
 
   CallResult getTimes(FileTime& creation, FileTime& lastAccess, FileTime& lastWrite) override {
-    EntryStatus now;
-    if (const int error = current(now)) return Failed(error);
+    EntryStatus now = status_;
+    // Asked right after the open or a write, the status those read is the one now: a fix reads the
+    // times it is about to rebuild, and the times a write left, one status for each.
+    if (!std::exchange(fresh_, false)) {
+      if (const int error = current(now)) return Failed(error);
+    }
     creation = CreationOf(now);
     lastAccess = ToFileTime(now.lastAccess);
     lastWrite = ToFileTime(now.lastWrite);
@@ -196,6 +202,7 @@ class PosixOpenedEntry final : public OpenedEntry {
   }
 
   CallResult setTimes(FileTime creation, FileTime lastAccess, FileTime lastWrite) override {
+    fresh_ = false;
     EntryStatus now;
     if (const int error = current(now)) return Failed(error);
     // As SetFileTime: 0 and all ones leave a time alone.
@@ -221,9 +228,13 @@ class PosixOpenedEntry final : public OpenedEntry {
     set(times[1], lastWrite, now.lastWrite);
     if (times[0].tv_nsec == UTIME_OMIT && times[1].tv_nsec == UTIME_OMIT) return CallResult::Success();
     const int result =
-        self_ ? futimens(self_.get(), times) : utimensat(folder_.get(), name_.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        self_ ? futimens(self_.get(), times) : utimensat(folder_->get(), name_.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (result != 0) return Failed(errno);
-    refresh();
+    EntryStatus written;
+    if (current(written) == 0) {
+      status_ = written;
+      fresh_ = true;
+    }
     return CallResult::Success();
   }
 
@@ -232,15 +243,18 @@ class PosixOpenedEntry final : public OpenedEntry {
     const auto newName = split ? NameToBytes(split->name) : std::nullopt;
     const auto newFolder = split ? PathToBytes(split->folder) : std::nullopt;
     if (!newName || !newFolder) return CallResult::Failure(err::kInvalidName);
+    fresh_ = false;
     if (const int error = confirm()) return Failed(error);
-    Descriptor other;
-    int target = folder_.get();
+    std::shared_ptr<const Descriptor> other;
+    int target = folder_->get();
     if (WideString(split->folder) != folderText_) {
-      other = OpenFolder(*newFolder);
-      if (!other) return Failed(errno);
-      target = other.get();
+      other = std::make_shared<const Descriptor>(OpenFolder(*newFolder));
+      if (!*other) return Failed(errno);
+      target = other->get();
     }
-    if (const int error = calls_.renameNoReplace(folder_.get(), name_.c_str(), target, newName->c_str(), status_)) {
+    // What the status holds beyond the device, inode and kind is not asked again: a rename
+    // changes none of them.
+    if (const int error = calls_.renameNoReplace(folder_->get(), name_.c_str(), target, newName->c_str(), status_)) {
       return Failed(error);
     }
     if (other) {
@@ -249,11 +263,11 @@ class PosixOpenedEntry final : public OpenedEntry {
       folderText_ = WideString(split->folder);
     }
     name_ = *newName;
-    refresh();
     return CallResult::Success();
   }
 
   CallResult markForDeletion() override {
+    fresh_ = false;
     if (const int error = confirm()) return Failed(error);
     deleteOnClose_ = true;
     return CallResult::Success();
@@ -263,7 +277,7 @@ class PosixOpenedEntry final : public OpenedEntry {
   // The entry's status now, through its own descriptor where it has one, else by its name in its
   // confirmed folder, checked to be the entry opened.
   int current(EntryStatus& now) {
-    const int error = self_ ? calls_.status(self_.get(), "", now) : calls_.status(folder_.get(), name_.c_str(), now);
+    const int error = self_ ? calls_.status(self_.get(), "", now) : calls_.status(folder_->get(), name_.c_str(), now);
     if (error) return error;
     if (now.device != status_.device || now.inode != status_.inode) return ESTALE;
     return 0;
@@ -271,22 +285,19 @@ class PosixOpenedEntry final : public OpenedEntry {
   // Whether the name in the folder still leads to the entry opened: 0, or why not.
   int confirm() {
     EntryStatus there;
-    if (const int error = calls_.status(folder_.get(), name_.c_str(), there)) return error;
+    if (const int error = calls_.status(folder_->get(), name_.c_str(), there)) return error;
     return there.device == status_.device && there.inode == status_.inode ? 0 : ESTALE;
-  }
-  void refresh() {
-    EntryStatus now;
-    if (current(now) == 0) status_ = now;
   }
 
   SystemCalls& calls_;
-  Descriptor folder_;
+  std::shared_ptr<const Descriptor> folder_;  // shared with the entries opened in it at the same time
   std::string folderPath_;
   WideString folderText_;  // the folder as the core names it, ending in a backslash
   std::string name_;
   Descriptor self_;  // the entry's own descriptor; none for a link or a special file
   EntryStatus status_;
   EntryIdentity identity_;
+  bool fresh_ = true;  // status_ was read by the call just before
   bool deleteOnClose_ = false;
 };
 
@@ -442,13 +453,20 @@ Opened<OpenedEntry> PosixFileSystem::openEntry(WideView path, EntryAccess) {
   const auto name = split ? NameToBytes(split->name) : std::nullopt;
   const auto folderPath = split ? PathToBytes(split->folder) : std::nullopt;
   if (!name || !folderPath || *name == "." || *name == "..") return Opened<OpenedEntry>::Failure(err::kInvalidName);
-  Descriptor folder = OpenFolder(*folderPath);
+  // The folder of entries still open is theirs: the entries a fix holds open in one batch share
+  // their folder's descriptor, looked up once.
+  std::shared_ptr<const Descriptor> folder = lastFolderPath_ == *folderPath ? lastFolder_.lock() : nullptr;
   if (!folder) {
-    const int error = errno;
-    return Opened<OpenedEntry>::Failure(error == ENOENT ? err::kPathNotFound : ErrorCode(error));
+    folder = std::make_shared<const Descriptor>(OpenFolder(*folderPath));
+    if (!*folder) {
+      const int error = errno;
+      return Opened<OpenedEntry>::Failure(error == ENOENT ? err::kPathNotFound : ErrorCode(error));
+    }
+    lastFolderPath_ = *folderPath;
+    lastFolder_ = folder;
   }
   EntryStatus status;
-  if (const int error = calls_.status(folder.get(), name->c_str(), status)) {
+  if (const int error = calls_.status(folder->get(), name->c_str(), status)) {
     return Opened<OpenedEntry>::Failure(ErrorCode(error));
   }
   // A file or folder is held by a descriptor of its own (never opened through a link, never
@@ -456,13 +474,14 @@ Opened<OpenedEntry> PosixFileSystem::openEntry(WideView path, EntryAccess) {
   Descriptor self;
   if (S_ISREG(status.mode) || S_ISDIR(status.mode)) {
     self =
-        Descriptor(openat(folder.get(), name->c_str(),
+        Descriptor(openat(folder->get(), name->c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(status.mode) ? O_DIRECTORY : 0)));
     if (self) {
       EntryStatus opened;
       if (const int error = calls_.status(self.get(), "", opened))
         return Opened<OpenedEntry>::Failure(ErrorCode(error));
       if (!SameEntry(opened, status)) return Opened<OpenedEntry>::Failure(err::kNotTheListedEntry);
+      status = opened;
     } else if (errno != EACCES) {
       return Opened<OpenedEntry>::Failure(errno == ELOOP ? err::kNotTheListedEntry : ErrorCode(errno));
     }

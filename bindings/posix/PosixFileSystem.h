@@ -7,8 +7,10 @@
 // Links are listed as links (a reparse point, never a folder) and never followed.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "bindings/posix/Descriptor.h"
 #include "bindings/posix/PosixCalls.h"
 #include "bindings/posix/PosixCodePage.h"
 #include "platform/FileSystem.h"
@@ -50,6 +52,9 @@ class PosixFileSystem final : public FileSystem {
   SystemCalls& calls_;
   PosixCodePage codePage_;
   FormatSettings settings_;
+  // The folder the last entry was opened in, while an entry opened in it is still open.
+  std::string lastFolderPath_;
+  std::weak_ptr<const Descriptor> lastFolder_;
 };
 
 // The core's form of `path` as the user gave it (bytes, absolute or relative to the working
