@@ -14,7 +14,8 @@
 // its journal included, after a scan that is not timed) against its bare calls: each entry opened
 // by name in its folder's descriptor without following a link, its device and inode compared with
 // the listing's, its times set through that descriptor (futimens) and its name changed by
-// renameat2(RENAME_NOREPLACE).
+// renameat2(RENAME_NOREPLACE); and against the same calls with the least a journal adds to them,
+// a line for each change and one flushed write for each of the fix's batches (the floor).
 //
 // Prints each round, the medians and their ratios against the goals. Linux only (statx,
 // renameat2, GNU find); build it optimized: tools/build.sh posix kestrin_native_bench.
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -166,10 +168,14 @@ struct Listed {
   ino_t inode;
 };
 
+// The fix's batches: 1, 2, 4, ... rows, then 256 at a time.
+constexpr std::size_t kFirstBatch = 1;
+constexpr std::size_t kLastBatch = 256;
+
 // The bare calls of the same fix through confirmed descriptors, after a listing that is not
 // timed (the scan's part): its seconds, and how many entries it changed. With `journal`, also the
-// least a fix that keeps a journal must add: a line for each change, written out and flushed
-// before each rename (the times' lines go out with it).
+// least a fix that keeps a journal must add: a line for each change, the lines of a batch (as the
+// fix makes its batches) written out and flushed before the batch's changes are made.
 double TimeBareFix(const std::string& root, const std::string* journal, std::size_t& changed) {
   std::vector<std::vector<Listed>> folders(kFixFolders);
   for (int f = 0; f < kFixFolders; ++f) {
@@ -190,29 +196,40 @@ double TimeBareFix(const std::string& root, const std::string* journal, std::siz
   return Seconds([&] {
     Descriptor record;
     if (journal) record = Descriptor(open(journal->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    std::string lines;
+    std::vector<Descriptor> parents;
+    std::vector<std::pair<int, const Listed*>> entries;
     for (int f = 0; f < kFixFolders; ++f) {
       const std::string folder = root + "/d" + std::to_string(f);
-      const Descriptor parent(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!parent) continue;
-      for (const Listed& listed : folders[static_cast<std::size_t>(f)]) {
-        const Descriptor fd(openat(parent.get(), listed.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st;
-        if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != listed.device || st.st_ino != listed.inode) continue;
-        const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-        if (record) lines += "times " + listed.name + "\r\n";
-        if (futimens(fd.get(), now) != 0) continue;
-        std::string name = listed.name;
-        name[1] = '_';
-        if (record) {
-          lines += "rename " + listed.name + "\t" + name + "\r\n";
-          if (write(record.get(), lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()) ||
-              fsync(record.get()) != 0) {
-            continue;
-          }
-          lines.clear();
+      parents.emplace_back(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!parents.back()) continue;
+      for (const Listed& listed : folders[static_cast<std::size_t>(f)])
+        entries.emplace_back(parents.back().get(), &listed);
+    }
+    std::string lines;
+    for (std::size_t at = 0, batch = kFirstBatch; at < entries.size();
+         at += batch, batch = std::min(batch * 2, kLastBatch)) {
+      const std::size_t end = std::min(at + batch, entries.size());
+      if (record) {
+        for (std::size_t i = at; i < end; ++i) {
+          const std::string& name = entries[i].second->name;
+          lines += "times " + name + "\r\nrename " + name + "\r\n";
         }
-        if (renameat2(parent.get(), listed.name.c_str(), parent.get(), name.c_str(), RENAME_NOREPLACE) == 0) ++changed;
+        if (write(record.get(), lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()) ||
+            fsync(record.get()) != 0) {
+          return;
+        }
+        lines.clear();
+      }
+      for (std::size_t i = at; i < end; ++i) {
+        const auto& [parent, listed] = entries[i];
+        const Descriptor fd(openat(parent, listed->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != listed->device || st.st_ino != listed->inode) continue;
+        const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+        if (futimens(fd.get(), now) != 0) continue;
+        std::string name = listed->name;
+        name[1] = '_';
+        if (renameat2(parent, listed->name.c_str(), parent, name.c_str(), RENAME_NOREPLACE) == 0) ++changed;
       }
     }
   });
@@ -303,8 +320,8 @@ int main(int argc, char** argv) {
   const std::string journal = settings.work + "/fix-journal.txt";
   const std::string bareJournal = settings.work + "/fix-bare-journal.txt";
   std::printf(
-      "\nfix of %d entries (times and name), %d rounds: kestrin fix, bare calls, bare calls with a flushed "
-      "journal line before each rename\n",
+      "\nfix of %d entries (times and name), %d rounds: kestrin fix, bare calls, bare calls with one flushed "
+      "journal write a batch (the floor)\n",
       fixFiles, settings.rounds);
   std::vector<double> fix, bareFix, journaledFix;
   for (int round = 0; round < settings.rounds; ++round) {
@@ -346,7 +363,8 @@ int main(int argc, char** argv) {
   Ratio("scan (1 read) / find", Median(one), Median(find), 1.0);
   Ratio("scan (default reads) / find", Median(chosen), Median(find), 1.0);
   Ratio("fix / bare confirmed calls", Median(fix), Median(bareFix), 1.2);
-  // Not a goal: what a journal flushed before each rename costs at least, against what ours costs.
-  std::printf("  %-34s %.3f\n", "fix / bare calls with a journal", Median(fix) / Median(journaledFix));
+  // The goal again, against the least a fix that keeps its journal's promise can do: the bare calls
+  // and one flushed write for each batch of changes.
+  Ratio("fix / bare calls with a journal", Median(fix), Median(journaledFix), 1.2);
   return agree ? 0 : 1;
 }
