@@ -1,8 +1,11 @@
-// Linux's own calls: statx for the birth time, renameat2 with RENAME_NOREPLACE, and the path of
-// a descriptor from /proc. Where the kernel or the file system refuses one (an old kernel, a file
-// system without RENAME_NOREPLACE), the portable call stands in.
+// Linux's own calls: statx for the birth time, renameat2 with RENAME_NOREPLACE, openat2 that
+// refuses every link on the way, and the path of a descriptor from /proc. Where the kernel or the
+// file system refuses one (an old kernel, a file system without RENAME_NOREPLACE), the portable
+// call stands in.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -74,6 +77,23 @@ class LinuxSystemCalls final : public PortableSystemCalls {
     // EINVAL: the file system does not know the flag (some network and FUSE ones).
     if (error != EINVAL && error != ENOSYS) return error;
     return PortableSystemCalls::renameNoReplace(fromFolder, from, toFolder, to, entry);
+  }
+
+  int openFolder(const char* path, bool& noLinkOnTheWay) override {
+    // openat2 refuses a link anywhere on the way: the folder then lies where its path says, and
+    // the scan need not ask the descriptor's path (a readlink of /proc/self/fd/N a folder).
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    if (fd >= 0) {
+      noLinkOnTheWay = true;
+      return static_cast<int>(fd);
+    }
+    // A link on the way (a folder scanned below a link), a kernel or sandbox without openat2, or
+    // any other failure: the plain open follows a link on the way, refuses one at the end, and
+    // gives its own error.
+    return PortableSystemCalls::openFolder(path, noLinkOnTheWay);
   }
 
   std::optional<std::string> pathOf(int fd, const std::string& openedBy) override {

@@ -81,6 +81,13 @@ int PortableSystemCalls::renameNoReplace(int fromFolder, const char* from, int t
 #endif
 }
 
+int PortableSystemCalls::openFolder(const char* path, bool& noLinkOnTheWay) {
+  // Only a link at the end is refused: one on the way is followed, and only the descriptor's path
+  // tells.
+  noLinkOnTheWay = false;
+  return open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 std::optional<std::string> PortableSystemCalls::pathOf(int fd, const std::string& openedBy) {
 #if defined(__APPLE__)
   char path[PATH_MAX];

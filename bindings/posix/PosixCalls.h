@@ -46,6 +46,10 @@ class SystemCalls {
   // is there (EEXIST then); `entry` is what `from` was confirmed to be. 0 or the errno.
   virtual int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to,
                               const EntryStatus& entry) = 0;
+  // Opens the folder at the absolute `path` to read it, never through a link at its end
+  // (O_DIRECTORY | O_NOFOLLOW): its descriptor, or -1 with errno set. `noLinkOnTheWay` is set
+  // where the system refused every link on the way, so that `path` is where the folder lies.
+  virtual int openFolder(const char* path, bool& noLinkOnTheWay) = 0;
   // The absolute path of the open descriptor `fd`, which was opened by `openedBy`; nothing where
   // the system cannot tell.
   virtual std::optional<std::string> pathOf(int fd, const std::string& openedBy) = 0;

@@ -70,6 +70,17 @@ std::optional<SplitPath> Split(WideView path) {
   return SplitPath{path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// Whether the absolute path has a name "." or "..".
+bool HoldsDotName(std::string_view path) {
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t end = std::min(path.find('/', at + 1), path.size());
+    const std::string_view name = path.substr(at + 1, end - at - 1);
+    if (name == "." || name == "..") return true;
+    at = end;
+  }
+  return false;
+}
+
 Descriptor OpenFolder(const std::string& path) {
   return Descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -83,7 +94,9 @@ WideString ExtendedOf(const std::string& path) { return u"\\\\?\\" + PathFromByt
 // batch after its statx calls (measured on the 2-core VM over 201,200 entries).
 class PosixSearch final : public DirectorySearch {
  public:
-  PosixSearch(SystemCalls& calls, DIR* folder, std::string path) : calls_(calls), folder_(folder), path_(path) {}
+  // `lies` where the folder was opened with no link on the way: its path is where it lies.
+  PosixSearch(SystemCalls& calls, DIR* folder, std::string path, bool lies)
+      : calls_(calls), folder_(folder), path_(std::move(path)), liesAtPath_(lies) {}
   ~PosixSearch() override { closedir(folder_); }
 
   bool next(FindData& data) override {
@@ -106,6 +119,7 @@ class PosixSearch final : public DirectorySearch {
     return FolderId{status.device, 0, status.inode};
   }
   std::optional<WideString> finalPath() const override {
+    if (liesAtPath_) return ExtendedOf(path_);
     const auto path = calls_.pathOf(dirfd(folder_), path_);
     if (!path) return std::nullopt;
     return ExtendedOf(*path);
@@ -153,6 +167,7 @@ class PosixSearch final : public DirectorySearch {
   SystemCalls& calls_;
   DIR* folder_;
   std::string path_;
+  bool liesAtPath_;
   std::vector<Listed> batch_;
   std::string names_;
   std::size_t handed_ = 0;
@@ -353,7 +368,8 @@ Opened<DirectorySearch> PosixFileSystem::findFirst(WideView pattern, FindData& d
   if (!pattern.ends_with(kAll)) return Opened<DirectorySearch>::Failure(err::kInvalidName);
   const auto path = PathToBytes(pattern.substr(0, pattern.size() - kAll.size() + 1));
   if (!path) return Opened<DirectorySearch>::Failure(err::kPathNotFound);
-  Descriptor fd = OpenFolder(*path);
+  bool noLinkOnTheWay = false;
+  Descriptor fd(calls_.openFolder(path->c_str(), noLinkOnTheWay));
   if (!fd) {
     const int error = errno;
     return Opened<DirectorySearch>::Failure(error == ENOENT ? err::kPathNotFound : ErrorCode(error));
@@ -361,7 +377,9 @@ Opened<DirectorySearch> PosixFileSystem::findFirst(WideView pattern, FindData& d
   DIR* folder = fdopendir(fd.get());
   if (!folder) return Opened<DirectorySearch>::Failure(ErrorCode(errno));
   fd.release();
-  auto search = std::make_unique<PosixSearch>(calls_, folder, *path);
+  // A path with "." or ".." in it names its folder by another way than the one it lies at.
+  const bool lies = noLinkOnTheWay && !HoldsDotName(*path);
+  auto search = std::make_unique<PosixSearch>(calls_, folder, *path, lies);
   if (!search->next(data)) {
     // As FindFirstFileW: a folder with no entry at all is "file not found".
     const std::uint32_t error = search->endError();

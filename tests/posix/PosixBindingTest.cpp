@@ -240,6 +240,34 @@ TEST_P(PosixFileSystemTest, EachNameOfALongListingComesOnceWithItsOwnStatus) {
   EXPECT_EQ(listed[u"to-f1"].first, attr::kReparsePoint);
 }
 
+// A listing's final path is where its folder lies, a link on the way resolved; so a scan below a
+// link reads the folders in it as lying in their parents.
+TEST_P(PosixFileSystemTest, AListingTellsWhereItsFolderLiesBelowALinkToo) {
+  ASSERT_TRUE(tree_.folder("real"));
+  ASSERT_TRUE(tree_.folder("real/sub"));
+  ASSERT_TRUE(tree_.folder("real/sub/deeper"));
+  ASSERT_TRUE(tree_.file("real/sub/deeper/old"));
+  const struct timespec old[2] = {{170'812'800, 0}, {170'812'800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.at("real/sub/deeper/old").c_str(), old, 0), 0);
+  ASSERT_TRUE(tree_.link("real", "via"));
+  char* resolved = realpath(tree_.at("real/sub").c_str(), nullptr);
+  ASSERT_NE(resolved, nullptr);
+  const WideString lies = u"\\\\?\\" + PathFromBytes(resolved);
+  free(resolved);
+  for (const char* way : {"real/sub", "via/sub"}) {
+    SCOPED_TRACE(way);
+    FindData data;
+    const Opened<DirectorySearch> search = fs_.findFirst(extended(way) + u"\\*.*", data);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->finalPath(), lies);
+    ResultTable table;
+    ScanObserver quiet;
+    EXPECT_EQ(ScanFolder(fs_, core(way), ScanOptions{}, table, quiet), ScanOutcome::ProblemsListed);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(WideString(table.row(0).name()), u"old");
+  }
+}
+
 TEST_P(PosixFileSystemTest, ListingTimesAreTheFilesOwn) {
   ASSERT_TRUE(tree_.file("old"));
   const struct timespec times[2] = {{315'532'801, 123'456'700}, {100'000'000, 987'654'300}};
