@@ -15,7 +15,9 @@
 // by name in its folder's descriptor without following a link, its device and inode compared with
 // the listing's, its times set through that descriptor (futimens) and its name changed by
 // renameat2(RENAME_NOREPLACE); and against the same calls with the least a journal adds to them,
-// a line for each change and one flushed write for each of the fix's batches (the floor).
+// a line for each change and one flushed write for each of the fix's batches (the floor); and
+// against the binding's own calls that act only through confirmed descriptors, with the same floor
+// (what the command adds of its own).
 //
 // Prints each round, the medians and their ratios against the goals. Linux only (statx,
 // renameat2, GNU find); build it optimized: tools/build.sh posix kestrin_native_bench.
@@ -43,6 +45,7 @@
 #include "bindings/posix/PosixErrors.h"
 #include "bindings/posix/PosixFileSystem.h"
 #include "bindings/posix/PosixNames.h"
+#include "lib/ExtendedPath.h"
 #include "repair/Commands.h"
 #include "scan/FolderScan.h"
 
@@ -235,6 +238,65 @@ double TimeBareFix(const std::string& root, const std::string* journal, std::siz
   });
 }
 
+// The binding's calls for the same fix through confirmed descriptors, as the command makes them
+// and nothing of the command (no table, rules or journal records), after a listing that is not
+// timed: each entry opened for its times and its rename (the binding confirms what it opened), its
+// final path read (which tells a link on the way), its times read, written and read back, its
+// rename; and the journal's floor, one flushed write a batch. Its seconds, and how many entries it
+// changed.
+double TimeConfirmedFix(const std::string& root, const std::string& journal, std::size_t& changed) {
+  struct Entry {
+    kestrin::WideString folder;  // extended-length form, ending in a backslash
+    kestrin::WideString name;
+  };
+  std::vector<Entry> entries;
+  for (int f = 0; f < kFixFolders; ++f) {
+    const std::string folder = root + "/d" + std::to_string(f);
+    const kestrin::WideString core = kestrin::ExtendedLengthPath(kestrin::posix::PathFromBytes(folder)) + u"\\";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) continue;
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') entries.push_back({core, kestrin::posix::NameFromBytes(entry->d_name)});
+    }
+    closedir(dir);
+  }
+  changed = 0;
+  unlink(journal.c_str());
+  kestrin::posix::PosixFileSystem fs;
+  // 2020-01-01, a time every rule takes.
+  constexpr kestrin::FileTime kValid{132'223'104'000'000'000};
+  return Seconds([&] {
+    const Descriptor record(open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    std::string lines;
+    std::vector<kestrin::Opened<kestrin::OpenedEntry>> opened;
+    for (std::size_t at = 0, batch = kFirstBatch; at < entries.size();
+         at += batch, batch = std::min(batch * 2, kLastBatch)) {
+      const std::size_t end = std::min(at + batch, entries.size());
+      opened.clear();
+      for (std::size_t i = at; i < end; ++i) {
+        opened.push_back(fs.openEntry(entries[i].folder + entries[i].name, kestrin::EntryAccess::TimesAndChange));
+        kestrin::FileTime c, a, w;
+        if (!opened.back() || !opened.back()->finalPath() || !opened.back()->getTimes(c, a, w)) continue;
+        lines += "times " + std::to_string(w.value) + "\r\nrename\r\n";
+      }
+      if (write(record.get(), lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()) ||
+          fsync(record.get()) != 0) {
+        return;
+      }
+      lines.clear();
+      for (std::size_t i = at; i < end; ++i) {
+        kestrin::Opened<kestrin::OpenedEntry>& entry = opened[i - at];
+        kestrin::FileTime c, a, w;
+        if (!entry || !entry->setTimes(kestrin::FileTime{}, kValid, kValid) || !entry->getTimes(c, a, w)) continue;
+        kestrin::WideString name = entries[i].name;
+        name[1] = u'_';
+        if (entry->renameTo(entries[i].folder + name)) ++changed;
+        entry.object.reset();
+      }
+    }
+  });
+}
+
 bool ReadOptions(int argc, char** argv, Settings& settings) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -323,29 +385,37 @@ int main(int argc, char** argv) {
       "\nfix of %d entries (times and name), %d rounds: kestrin fix, bare calls, bare calls with one flushed "
       "journal write a batch (the floor)\n",
       fixFiles, settings.rounds);
-  std::vector<double> fix, bareFix, journaledFix;
+  std::vector<double> fix, bareFix, journaledFix, confirmedFix;
   for (int round = 0; round < settings.rounds; ++round) {
     const std::string journaledTree = bareTree + "-journaled";
-    if (!MakeFixTree(fixTree, fixFiles) || !MakeFixTree(bareTree, fixFiles) || !MakeFixTree(journaledTree, fixFiles)) {
+    const std::string confirmedTree = bareTree + "-confirmed";
+    if (!MakeFixTree(fixTree, fixFiles) || !MakeFixTree(bareTree, fixFiles) || !MakeFixTree(journaledTree, fixFiles) ||
+        !MakeFixTree(confirmedTree, fixFiles)) {
       std::fprintf(stderr, "cannot make the fix's trees in %s: %s\n", settings.work.c_str(), std::strerror(errno));
       return 1;
     }
     sync();  // the files made are not written out during the timed part
-    double tFix = 0, tBare = 0, tJournaled = 0;
-    std::size_t fixed = 0, changed = 0, journaled = 0;
+    double tFix = 0, tBare = 0, tJournaled = 0, tConfirmed = 0;
+    std::size_t fixed = 0, changed = 0, journaled = 0, confirmed = 0;
     InTurn(round, {
                       [&] { tFix = TimeFix(fixTree, journal, fixed); },
                       [&] { tBare = TimeBareFix(bareTree, nullptr, changed); },
                       [&] { tJournaled = TimeBareFix(journaledTree, &bareJournal, journaled); },
+                      [&] { tConfirmed = TimeConfirmedFix(confirmedTree, bareJournal + "-confirmed", confirmed); },
                   });
     RemoveTree(journaledTree);
+    RemoveTree(confirmedTree);
+    unlink((bareJournal + "-confirmed").c_str());
     const auto whole = static_cast<std::size_t>(fixFiles);
-    agree &= fixed == whole && changed == whole && journaled == whole;
+    agree &= fixed == whole && changed == whole && journaled == whole && confirmed == whole;
     fix.push_back(tFix);
     bareFix.push_back(tBare);
     journaledFix.push_back(tJournaled);
-    std::printf("round %d: kestrin fix %.3f s (%zu fixed), bare %.3f s (%zu changed), with a journal %.3f s\n",
-                round + 1, tFix, fixed, tBare, changed, tJournaled);
+    confirmedFix.push_back(tConfirmed);
+    std::printf(
+        "round %d: kestrin fix %.3f s (%zu fixed), bare %.3f s (%zu changed), with a journal %.3f s, confirmed calls "
+        "with a journal %.3f s\n",
+        round + 1, tFix, fixed, tBare, changed, tJournaled, tConfirmed);
     std::fflush(stdout);
   }
   RemoveTree(fixTree);
@@ -355,8 +425,9 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nmedians: kestrin 1 %.3f s, default %.3f s, bare %.3f s, find %.3f s; fix %.3f s, bare %.3f s, with a "
-      "journal %.3f s\n",
-      Median(one), Median(chosen), Median(bare), Median(find), Median(fix), Median(bareFix), Median(journaledFix));
+      "journal %.3f s, confirmed calls with a journal %.3f s\n",
+      Median(one), Median(chosen), Median(bare), Median(find), Median(fix), Median(bareFix), Median(journaledFix),
+      Median(confirmedFix));
   std::printf("every side did the whole work: %s\n", agree ? "yes" : "NO");
   Ratio("scan (1 read) / bare loop", Median(one), Median(bare), 1.2);
   Ratio("scan (default reads) / bare loop", Median(chosen), Median(bare), 1.2);
@@ -366,5 +437,9 @@ int main(int argc, char** argv) {
   // The goal again, against the least a fix that keeps its journal's promise can do: the bare calls
   // and one flushed write for each batch of changes.
   Ratio("fix / bare calls with a journal", Median(fix), Median(journaledFix), 1.2);
+  // The goal against the calls the binding makes to act only through confirmed descriptors, with the
+  // journal's floor: what the command adds of its own.
+  Ratio("fix / confirmed calls, journaled", Median(fix), Median(confirmedFix), 1.2);
+  std::printf("  %-34s %.3f\n", "confirmed / bare, both journaled", Median(confirmedFix) / Median(journaledFix));
   return agree ? 0 : 1;
 }
