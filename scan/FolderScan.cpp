@@ -378,7 +378,10 @@ AnsiString RowsListedNotReadMessage(std::size_t foldersNotRead) {
 WideString SearchPattern(WideView folderPath) { return ExtendedLengthPath(folderPath) + u"*.*"; }
 
 std::uint32_t ReadsInFlightFor(const VolumeFacts& facts) {
-  // A share answers many requests at once; 16 keep it busy without holding much read ahead.
+  // A share answers many requests at once; 16 keep it busy without holding much read ahead. On a
+  // local disk the second read starts only while reads are slow (ReadAheadLimits::slowReadMicros):
+  // a disk that has to seek answers one while the walk judges another's entries, and a folder in
+  // the disk's cache is read by the walk itself.
   constexpr std::uint32_t kOnShare = 16;
   constexpr std::uint32_t kOnLocalDisk = 2;
   return facts.remote ? kOnShare : kOnLocalDisk;
@@ -398,9 +401,13 @@ ScanOutcome ScanFolder(FileSystem& fs, WideView folderText, const ScanOptions& o
   const std::uint32_t reads = options.readsInFlight == kReadsForTheVolume
                                   ? ReadsInFlightFor(*facts)
                                   : std::clamp(options.readsInFlight, std::uint32_t{1}, kMaxReadsInFlight);
+  // Only the reads chosen for a local disk wait for slow reads to read ahead: on a share every
+  // read is a round trip, and a number asked for is kept.
+  ReadAheadLimits held = limits;
+  if (options.readsInFlight != kReadsForTheVolume || facts->remote) held.slowReadMicros = 0;
   // Without subfolders there is nothing to read ahead.
   std::optional<ReadAhead> readAhead;
-  if (reads > 1 && options.searchSubfolders) readAhead.emplace(fs, reads, limits);
+  if (reads > 1 && options.searchSubfolders) readAhead.emplace(fs, reads, held);
   Scan scan(fs, options, table, observer, *facts, *root, readAhead ? &*readAhead : nullptr);
   // A folder that cannot be listed is no folder to scan: it is refused before the window changes,
   // like one whose volume does not answer.

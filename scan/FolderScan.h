@@ -29,7 +29,7 @@ struct ScanOptions {
 
 // The reads a scan keeps in flight on a volume when none are asked for: many on a share, where
 // each read waits for a round trip, few on a local disk, where the reads compete for the disk and
-// the processors.
+// the processors. Beyond the walk's own, reads are made only while reads are slow (ReadAhead).
 std::uint32_t ReadsInFlightFor(const VolumeFacts& facts);
 
 inline constexpr const char* kInvalidFolderMessage = "The specified folder name is not valid, or is not available";

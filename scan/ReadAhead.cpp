@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -88,7 +89,7 @@ void ReadAhead::push(WideString pattern, std::uint64_t listedId) {
 
 void ReadAhead::wakeWorkers(std::unique_lock<std::mutex>& lock) {
   const std::size_t room = held_ < limits_.folders ? limits_.folders - held_ : 0;
-  const std::size_t wake = std::min({idle_, waiting_.size(), room});
+  const std::size_t wake = readsAreSlow() ? std::min({idle_, waiting_.size(), room}) : 0;
   lock.unlock();
   for (std::size_t i = 0; i < wake; ++i) workReady_.notify_one();
 }
@@ -104,7 +105,7 @@ std::optional<Opened<DirectorySearch>> ReadAhead::take(FindData& first, const st
     const std::unique_ptr<Slot> owned = std::move(stack_.back());
     stack_.pop_back();
     wakeWorkers(lock);
-    return fs_.findFirst(owned->pattern, first);
+    return timedSearch(owned->pattern, first);
   }
   const auto slice = std::chrono::milliseconds(waitSliceMs);
   auto due = std::chrono::steady_clock::now() + slice;
@@ -123,7 +124,7 @@ std::optional<Opened<DirectorySearch>> ReadAhead::take(FindData& first, const st
   heldEntries_ -= owned->entriesHeld;
   if (owned->keptOpen) --openListings_;
   wakeWorkers(lock);
-  if (owned->readAgain) return fs_.findFirst(owned->pattern, first);
+  if (owned->readAgain) return timedSearch(owned->pattern, first);
   if (!owned->listing) return Opened<DirectorySearch>::Failure(owned->error);
   first = std::move(owned->first);
   return Opened<DirectorySearch>{std::move(owned->listing)};
@@ -137,7 +138,8 @@ ReadAheadPeaks ReadAhead::peaks() const {
 void ReadAhead::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    while (!stopping_ && (waiting_.empty() || held_ >= limits_.folders || heldEntries_.load() >= limits_.entries)) {
+    while (!stopping_ && (waiting_.empty() || !readsAreSlow() || held_ >= limits_.folders ||
+                          heldEntries_.load() >= limits_.entries)) {
       ++idle_;
       workReady_.wait(lock);
       --idle_;
@@ -174,8 +176,28 @@ bool ReadAhead::reserve(std::atomic<std::size_t>& count, std::size_t limit) {
   return true;
 }
 
+Opened<DirectorySearch> ReadAhead::timedSearch(const WideString& pattern, FindData& first) {
+  const auto start = std::chrono::steady_clock::now();
+  Opened<DirectorySearch> search = fs_.findFirst(pattern, first);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::lock_guard lock(mutex_);
+  noteRead(static_cast<std::uint32_t>(std::min<std::int64_t>(took.count(), UINT32_MAX)));
+  return search;
+}
+
+void ReadAhead::noteRead(std::uint32_t micros) {
+  recentReads_[readsTimed_++ % recentReads_.size()] = micros;
+  // The middle one: a read that waited for the processor once on a busy machine changes nothing.
+  std::array<std::uint32_t, 5> reads = recentReads_;
+  const std::size_t count = std::min(readsTimed_, reads.size());
+  std::nth_element(reads.begin(), reads.begin() + count / 2, reads.begin() + count);
+  const bool wasSlow = slowReads_;
+  slowReads_ = reads[count / 2] >= limits_.slowReadMicros;
+  if (slowReads_ && !wasSlow) workReady_.notify_all();
+}
+
 void ReadAhead::read(Slot& slot) {
-  Opened<DirectorySearch> search = fs_.findFirst(slot.pattern, slot.first);
+  Opened<DirectorySearch> search = timedSearch(slot.pattern, slot.first);
   if (!search) {
     slot.error = search.error;
     return;

@@ -9,9 +9,12 @@
 // one read, whether a worker or the walk made it: the walk sees the same listing as if it had read
 // it itself, only earlier. The worker also asks the search what the walk asks of the folder, its
 // final path and, where its listing does not show it, its identity, each a round trip of its own
-// on a share.
+// on a share. Workers may be held to read only while folder reads are slow
+// (ReadAheadLimits::slowReadMicros): where they are fast, the walk reads every folder itself, as
+// with one read at a time.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -41,6 +44,14 @@ struct ReadAheadLimits {
   // Searches kept open for the rest of a long listing (the Win32 one holds a buffer of 256 KB);
   // beyond them, a long folder is read again by the walk when it comes to it.
   std::size_t openListings = 8;
+  // Workers read ahead only while folder reads are slow: while the middle one of the last five
+  // reads took at least this many microseconds (0: always). A folder whose entries a local disk
+  // holds in its cache is read in tens of microseconds, sooner than another thread is handed it
+  // and the walk woken once it is done: on a busy 2-core machine the walk waited 0.3 to 0.5 ms
+  // for each folder a worker had begun (measured), more than the read. A disk that has to seek
+  // takes milliseconds. A scan holds to this only with the reads it chooses on a local disk: on
+  // a share every read is a round trip, and a number of reads asked for is kept.
+  std::uint32_t slowReadMicros = 500;
 };
 
 // Whether a folder's listing, whose first entry is `first`, shows that it is the folder its
@@ -88,6 +99,11 @@ class ReadAhead {
   // Wakes as many idle workers as there are folders waiting that they have room to read; unlocks.
   void wakeWorkers(std::unique_lock<std::mutex>& lock);
   void read(Slot& slot);
+  // findFirst, its time noted.
+  Opened<DirectorySearch> timedSearch(const WideString& pattern, FindData& first);
+  // With the lock held: a read took `micros`.
+  void noteRead(std::uint32_t micros);
+  bool readsAreSlow() const { return limits_.slowReadMicros == 0 || slowReads_; }
   bool reserve(std::atomic<std::size_t>& count, std::size_t limit);
   bool reserveEntry();
 
@@ -99,7 +115,10 @@ class ReadAhead {
   std::vector<std::unique_ptr<Slot>> stack_;  // the walk's stack, its top last
   std::vector<Slot*> waiting_;                // the slots no read has begun, in stack order
   std::size_t held_ = 0;
-  std::size_t idle_ = 0;  // workers waiting for a folder to read
+  std::size_t idle_ = 0;                        // workers waiting for a folder to read
+  std::array<std::uint32_t, 5> recentReads_{};  // microseconds, the oldest overwritten first
+  std::size_t readsTimed_ = 0;
+  bool slowReads_ = false;
   std::size_t peakHeld_ = 0;
   std::atomic<std::size_t> heldEntries_{0};
   std::atomic<std::size_t> peakEntries_{0};

@@ -218,8 +218,12 @@ int main(int argc, char** argv) {
     const ScanRun many = Scan(mount, settings.jobs);
     std::vector<double> roundLocalOne, roundLocalDefault;
     for (int i = 0; i < 5; ++i) {
-      const ScanRun local = Scan(tree, 1);
-      const ScanRun chosen = Scan(tree, localDefault);
+      // Each goes first in turn, so that neither always finds the other's caches or load.
+      const bool oneFirst = (round + i) % 2 == 0;
+      const ScanRun first = Scan(tree, oneFirst ? 1 : localDefault);
+      const ScanRun second = Scan(tree, oneFirst ? localDefault : 1);
+      const ScanRun& local = oneFirst ? first : second;
+      const ScanRun& chosen = oneFirst ? second : first;
       note(local);
       note(chosen);
       roundLocalOne.push_back(local.seconds);

@@ -192,6 +192,46 @@ TEST(ReadAheadTest, EachFolderIsSearchedOnce) {
   EXPECT_EQ(std::set<WideString>(searched.begin(), searched.end()).size(), searched.size());
 }
 
+// The reads a scan chooses on a local disk: where folders are read in microseconds the walk reads
+// each itself, as with one read at a time; where reads take milliseconds (a disk that seeks) the
+// worker reads ahead. A number of reads asked for is kept however fast the reads. The same rows
+// every time.
+TEST(ReadAheadTest, OnALocalDiskWorkersReadAheadOnlyWhileFolderReadsAreSlow) {
+  FakeFileSystem fs;
+  fs.addVolume(u"C:\\");
+  Bushy(fs, kTop, 3, 3);
+  const Walked once = Walk(fs, 1);
+  struct Case {
+    const char* what;
+    std::uint32_t reads;
+    std::chrono::microseconds delay;  // each search waits up to this long, at random
+    bool readAhead;
+  };
+  const Case kCases[] = {
+      {"the default, fast reads", kReadsForTheVolume, std::chrono::microseconds(0), false},
+      // A search waits less than a millisecond one time in twenty.
+      {"the default, slow reads", kReadsForTheVolume, std::chrono::microseconds(20'000), true},
+      {"8 asked for, fast reads", 8, std::chrono::microseconds(0), true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs.setSearchDelays(5, c.delay);
+    ReadAheadLimits limits;
+    // Far beyond a search of the fake that does not wait, however busy the machine; and below
+    // nearly every one that does.
+    limits.slowReadMicros = c.delay.count() ? 1'000 : 50'000;
+    ResultTable table;
+    Transcript transcript;
+    ReadAheadPeaks peaks;
+    ScanOptions options;
+    options.readsInFlight = c.reads;
+    EXPECT_EQ(ScanFolder(fs, kTop, options, table, transcript, limits, &peaks), once.outcome);
+    EXPECT_EQ(transcript.events, once.events);
+    EXPECT_EQ(ReportCsv(table, fs), once.csv);
+    EXPECT_EQ(peaks.folders > 0, c.readAhead) << peaks.folders << " folders read ahead at most";
+  }
+}
+
 std::vector<std::string> CsvLines(const std::string& csv) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < csv.size();) {
