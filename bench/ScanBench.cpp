@@ -151,15 +151,18 @@ int wmain(int argc, wchar_t** argv) {
 
   kestrin::Win32FileSystem fs;
   const kestrin::WideString folder(reinterpret_cast<const char16_t*>(root.c_str()));
-  std::vector<double> core, bare, ratios;
-  std::size_t rows = 0;
+  std::vector<double> core, bare, ratios, defaultRatios;
+  std::size_t rows = 0, rowsByDefault = 0;
   long listed = 0;
-  auto runCore = [&] {
+  // One folder read at a time (the window's scan), or `reads` in flight.
+  auto runCore = [&](std::uint32_t reads, std::size_t& listedRows) {
     const auto start = Clock::now();
     kestrin::ResultTable table;
     Counter observer;
-    kestrin::ScanFolder(fs, folder, kestrin::ScanOptions{}, table, observer);
-    rows = table.size();
+    kestrin::ScanOptions options;
+    options.readsInFlight = reads;
+    kestrin::ScanFolder(fs, folder, options, table, observer);
+    listedRows = table.size();
     return SecondsSince(start);
   };
   std::vector<double> listing;
@@ -179,12 +182,14 @@ int wmain(int argc, wchar_t** argv) {
     // Alternate which goes first, so neither always finds the other's warm caches.
     double coreSeconds, bareSeconds;
     if (round % 2) {
-      coreSeconds = runCore();
+      coreSeconds = runCore(1, rows);
       bareSeconds = runBare();
     } else {
       bareSeconds = runBare();
-      coreSeconds = runCore();
+      coreSeconds = runCore(1, rows);
     }
+    // The console's scan: as many reads in flight as it keeps on this volume by default.
+    const double defaultSeconds = runCore(kestrin::kReadsForTheVolume, rowsByDefault);
     double listingSeconds[kQuestionSets];
     for (unsigned questions = kEntriesOnly; questions < kQuestionSets; ++questions) {
       listingSeconds[questions] = runListing(questions);
@@ -197,12 +202,15 @@ int wmain(int argc, wchar_t** argv) {
       core.push_back(coreSeconds);
       bare.push_back(bareSeconds);
       ratios.push_back(coreSeconds / bareSeconds);
+      defaultRatios.push_back(defaultSeconds / bareSeconds);
     }
   }
   std::printf("entries enumerated by the bare loop: %ld; rows listed by the scan: %zu\n", listed, rows);
   std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, Median(core),
               Median(bare));
   std::printf("ratio scan core / bare loop, median of the rounds: %.2f (goal: at most 0.90)\n", Median(ratios));
+  std::printf("with the reads in flight the console keeps here by default (%zu rows): %.2f of the bare loop\n",
+              rowsByDefault, Median(defaultRatios));
   std::printf(
       "the binding's listing alone (%ld entries, no rule, no row), median %.3f s as the scan asks; "
       "against the bare loop:\n",
