@@ -379,6 +379,9 @@ TEST(ReadAheadTest, HoldsNoMoreEntriesThanItsLimit) {
   ReadAheadPeaks peaks;
   ScanOptions options;
   options.readsInFlight = 6;
+  // Searches that take a while, as a share's do: answered at once, the walk could read every
+  // folder itself before a worker of a busy machine is scheduled (seen once in 6 runs under Wine).
+  fs.setSearchDelays(3, std::chrono::microseconds(3'000));
   ScanFolder(fs, kTop, options, table, transcript, limits, &peaks);
   EXPECT_EQ(ReportCsv(table, fs), once.csv);
   EXPECT_LE(peaks.entries, 100u);
