@@ -460,6 +460,11 @@ Opened<OpenedEntry> Win32FileSystem::openEntryById(WideView folder, std::uint64_
 }
 
 AnsiString Win32FileSystem::toAnsi(WideView text) {
+  // The scan asks once an entry, mostly for a name of ASCII alone: its own form, made in one pass
+  // rather than by two calls to the system (the size, then the text).
+  if (codePage_.keepsAscii() && std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    return AnsiString(text.begin(), text.end());
+  }
   // No best fit where the code page allows it: left to itself the conversion writes "l" for "ł"
   // and "8" for "∞", and a name so converted neither shows that it holds characters the code page
   // lacks nor names the entry.

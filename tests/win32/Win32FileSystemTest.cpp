@@ -245,6 +245,24 @@ TEST(Win32FileSystem, NamesInTheUtf8CodePage) {
             "d\xC5\xBA.txt");
 }
 
+// A name of ASCII alone is its own form in the code pages that keep ASCII (made without asking the
+// system), and what the system gives in one that does not (EBCDIC's): either way the system's
+// answer, control characters included.
+TEST(Win32FileSystem, AsciiNamesConvertAsTheSystemConvertsThem) {
+  const WideString name = u"Photo_01 (copy)\t~.JPG";
+  for (const std::uint32_t codePage : {1252u, 1250u, 932u, 65001u, 37u}) {
+    SCOPED_TRACE(codePage);
+    Win32FileSystem fs(codePage);
+    const auto* wide = reinterpret_cast<const wchar_t*>(name.c_str());
+    char bytes[64];
+    const int length =
+        WideCharToMultiByte(codePage, 0, wide, static_cast<int>(name.size()), bytes, sizeof bytes, nullptr, nullptr);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(fs.toAnsi(name), std::string(bytes, static_cast<std::size_t>(length)));
+    EXPECT_EQ(fs.toAnsi(name) == "Photo_01 (copy)\t~.JPG", codePage != 37u);
+  }
+}
+
 TEST(Win32FileSystem, TimeConversionsHaveNoZoneShift) {
   Win32FileSystem fs;
   SystemTime stamp;
