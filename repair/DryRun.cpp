@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "lib/ExtendedPath.h"
 #include "lib/OpenableName.h"
@@ -36,6 +37,17 @@ class PlannedNames {
     names.freed.erase(Folded(to));
     names.taken.insert(Folded(to));
     names.taken.erase(Folded(from));
+    names.given.insert(WideString(to));
+    names.given.erase(WideString(from));
+  }
+  // The new names the renames planned so far give in `folder`, in the form fs.upperCaseUnits gives:
+  // a case twin is planned none of them, as the fix gives it none.
+  std::unordered_set<WideString> given(FileSystem& fs, const WideString& folder) const {
+    std::unordered_set<WideString> names;
+    if (const auto it = folders_.find(folder); it != folders_.end()) {
+      for (const WideString& name : it->second.given) names.insert(fs.upperCaseUnits(name));
+    }
+    return names;
   }
 
  private:
@@ -49,6 +61,7 @@ class PlannedNames {
   struct Folder {
     std::set<WideString> taken;
     std::set<WideString> freed;
+    std::set<WideString> given;  // as given, in their own case
   };
   std::map<WideString, Folder> folders_;
 };
@@ -97,7 +110,8 @@ PlannedFix PlanRow(FileSystem& fs, const ResultTable& table, std::size_t index, 
       break;
     case NameRepairKind::CaseTwin:
       rename = true;
-      plan.newName = TwinName(fs, ExtendedLengthPath(table.exactFolder(index)), row.name());
+      plan.newName = TwinName(fs, ExtendedLengthPath(table.exactFolder(index)), row.name(),
+                              names.given(fs, ExtendedLengthPath(table.exactFolder(index))));
       if (plan.newName.empty()) failure = "its folder cannot be listed";
       break;
   }

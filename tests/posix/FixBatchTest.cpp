@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bindings/posix/PosixFileSystem.h"
+#include "lib/Utf8.h"
 #include "repair/Commands.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeSystemMessages.h"
@@ -91,6 +92,16 @@ class FixBatch : public ::testing::Test {
 TEST_F(FixBatch, CaseTwinsOfOneBatchAreGivenNamesWindowsTellsApartAndTheUndoGivesThemBack) {
   ASSERT_EQ(table_.size(), 3u);
   ASSERT_EQ(table_.row(0).name(), u"a?.txt");
+  // The dry run plans what the fix then does: the later twin is planned none of the names the
+  // earlier is.
+  const auto plans = RunDryRun(fs_, table_, FixOptions{});
+  ASSERT_TRUE(plans);
+  std::set<std::string> planned;
+  for (const PlannedFix& plan : *plans) {
+    planned.insert(Upper(ToUtf8(plan.newName)));
+    EXPECT_EQ(plan.action.find("fails"), std::string::npos) << plan.action;
+  }
+  EXPECT_EQ(planned, (std::set<std::string>{"A_.TXT", "PHOTO (2).JPG", "PHOTO (3).JPG"}));
   const FixReport report = fix();
   EXPECT_EQ(report.done.size(), 3u);
   // Each twin keeps its content and the case of its name; the two renamed get 2 and 3.
