@@ -69,6 +69,13 @@ class LongCommand : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return app.list().SelectedCount() == rows; }));
   }
   HWND Panel() const { return app.control(ids::kBusyPanel); }
+  // Whether the busy panel counts a row found ("... entries read, N rows found"). The window's
+  // thread sets the label as it scans, and the system gives its text without asking that thread,
+  // busy or held.
+  bool ShowsRowsFound() const {
+    const std::wstring text = CaptionOf(Label());
+    return text.ends_with(L" rows found") && !text.ends_with(L", 0 rows found");
+  }
   // Waits until the stopped command has left its loop (its panel hidden, or the click returned),
   // then lets the window's thread run at full speed again: what remains, the list's update or the
   // window's end, would take minutes in slow motion, one pump a cycle.
@@ -289,20 +296,48 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
   EXPECT_EQ(app.list().SelectedCount(), app.list().RowCount()) << "the rows not reached stay selected";
 }
 
-class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {};
+// A scan is stopped otherwise than the fix and the delete. Those are stopped in slow motion
+// (AskToStop), where every step of the driver that waits for the window (the window in front, the
+// pointer arrived, the row count read) lets it run a little: a dozen such steps before the press
+// arrives. A scan with folders read ahead on another thread judges entries already in memory,
+// hundreds between two holds on a loaded machine, and then ran to its end before the press
+// reached it, about one run in ten. So the scan's progress is read from the busy label, whose text
+// the window's thread sets as it scans and the system gives without asking that thread; once it
+// counts a row, the press is handed to the window's queue in one call that does not wait, and the
+// scan is let go at full speed: it handles the press at its next pump, after a pump interval
+// (50 ms) of walking at most, however loaded the machine. The rows kept are then those of a few of
+// the tree's 60 folders.
+class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {
+ protected:
+  // Presses Cancel, Esc or Enter, left in the window's queue. Only the pointer's move to Cancel
+  // waits for the window, once.
+  void QueueStop() {
+    if (GetParam() == Stop::kCancelButton) {
+      const SIZE cancel = ClientSize(app.control(ids::kCancelButton));
+      MoveMouseTo(app.control(ids::kCancelButton), POINT{cancel.cx / 2, cancel.cy / 2});
+      QueueClick();
+    } else {
+      QueueKey(GetParam() == Stop::kEsc ? VK_ESCAPE : VK_RETURN);
+    }
+  }
+};
 
 TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   const std::wstring folder = FixturePath(L"spread");
   app.SetFolder(folder);
+  BringToFront(app.main());
   std::optional<MessageDialog> box;
   {
-    // The scan reads a few entries between two of the window's pumps, however fast the machine.
+    // The scan reads a few entries between two of the window's pumps while the test reads the label.
     std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick scan(app.control(ids::kSearchButton));
-    ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return scan.Done() || ShowsRowsFound(); }, kScanPatience));
     ASSERT_FALSE(scan.Done()) << "the scan ended before it could be stopped";
-    AskToStop(app, GetParam());
-    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return scan.Done(); })) << "the scan went on: " << StateAfterStop(app);
+    EXPECT_TRUE(IsWindowVisible(app.control(ids::kCancelButton)));
+    QueueStop();
+    slow.reset();
+    ASSERT_TRUE(WaitFor([&] { return scan.Done() || !IsWindowVisible(Panel()); }, kScanPatience))
+        << "the scan went on: " << StateAfterStop(app);
     box = WaitForDialog(app.processId(), kScanPatience);
     ASSERT_TRUE(box) << "nothing said that the search stopped";
     EXPECT_EQ(box->Message(), kStoppedMessage);
@@ -311,6 +346,8 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   }
   EXPECT_FALSE(IsWindowVisible(Panel()));
   const int rows = app.list().RowCount();
+  // How far from its end the scan stopped: the margin the press had.
+  std::printf("the scan stopped with %d of 6000 rows listed\n", rows);
   EXPECT_GT(rows, 0);
   EXPECT_LT(rows, 6000) << "the scan stopped before its end";
   const std::vector<std::wstring> listed = app.list().ColumnTexts(kFilenameColumn);
@@ -323,17 +360,18 @@ TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoppedScan, ::testing::Values(Stop::kCancelButton, Stop::kEsc, Stop::kEnter));
 
-// Closing the window during a scan stops it, and the program ends without a word.
+// Closing the window during a scan stops it, and the program ends without a word. The close waits
+// in the window's queue once the scan has found a row, as a stop does above.
 TEST_F(LongCommand, ClosingTheWindowDuringAScanStopsItAndEndsTheProgram) {
   app.SetFolder(FixturePath(L"spread"));
   {
     std::optional<SlowMotion> slow(std::in_place, app.main());
     PendingClick scan(app.control(ids::kSearchButton));
-    ASSERT_TRUE(WaitFor([&] { return scan.Done() || app.list().RowCount() > 0; }, kScanPatience));
+    ASSERT_TRUE(WaitFor([&] { return scan.Done() || ShowsRowsFound(); }, kScanPatience));
     ASSERT_FALSE(scan.Done()) << "the scan ended before the window was closed";
     // As a click on the window's close box does it.
     PostMessageW(app.main(), WM_CLOSE, 0, 0);
-    ASSERT_TRUE(LetGoOnceStopped(slow, [&] { return app.program().HasEnded(); })) << "the scan went on";
+    slow.reset();
     ASSERT_TRUE(
         WaitFor([&] { return app.program().HasEnded() || !DialogsOf(app.processId()).empty(); }, kScanPatience));
   }

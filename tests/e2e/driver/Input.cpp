@@ -106,6 +106,18 @@ void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD>
   Send(inputs);
 }
 
+void QueueClick() {
+  POINT screen{};
+  if (!GetCursorPos(&screen)) throw std::runtime_error("the pointer's place is unknown");
+  std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_LEFTDOWN, screen), MouseInput(MOUSEEVENTF_LEFTUP, screen)};
+  Send(inputs);
+}
+
+void QueueKey(WORD key) {
+  std::vector<INPUT> inputs{KeyInput(key, false), KeyInput(key, true)};
+  Send(inputs);
+}
+
 void DragAt(HWND window, POINT from, POINT to) {
   BringToFront(GetAncestor(window, GA_ROOT));
   MoveMouseTo(window, from);

@@ -32,6 +32,14 @@ void ClickAt(HWND window, POINT client, WORD button = VK_LBUTTON, std::initializ
 // pointer is there and the program has handled its arrival.
 void MoveMouseTo(HWND window, POINT client);
 
+// The left button pressed and let go where the pointer is, or the key pressed and let go, handed
+// to the system's input queue without waiting for the program to take them: a window whose thread
+// is held (SlowMotion) finds them waiting at its next look at its messages, and handles them all
+// in that one look. The pointer and the foreground are to be set beforehand (MoveMouseTo,
+// BringToFront), as those wait for the program.
+void QueueClick();
+void QueueKey(WORD key);
+
 // Presses the left button at `from` in the window's client area, moves the pointer to `to` in
 // steps, as a hand drags, the program handling each, and lets go there.
 void DragAt(HWND window, POINT from, POINT to);
