@@ -386,7 +386,10 @@ void MainWindow::onCancel() { gate_.requestStop(); }
 
 void MainWindow::onSearch() {
   outcomeLabel.setText(L"");
-  scan(FromWide(folderBox.text()), ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked()});
+  // As many folder reads in flight as suit the volume, as kestrinc chooses: the rows come out in
+  // the order of one read at a time.
+  scan(FromWide(folderBox.text()),
+       ScanOptions{subfoldersBox.checked(), unicodeBox.checked(), lastAccessBox.checked(), kReadsForTheVolume});
 }
 
 void MainWindow::scan(const WideString& folder, const ScanOptions& options) {
