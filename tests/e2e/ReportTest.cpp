@@ -256,8 +256,10 @@ std::string ReadAll(const std::wstring& path) {
   return content;
 }
 
-// What the console companion prints for the folder with the default options.
-std::string ConsoleCsv(const std::wstring& folderPath, const std::wstring& outputPath) {
+// What the console companion prints for the folder with the default options and `arguments`
+// besides, written to `outputPath`; the folder has rows to list.
+std::string ConsoleCsv(const std::wstring& folderPath, const std::wstring& outputPath,
+                       const std::wstring& arguments = L"") {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   win32::FileHandle output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -267,7 +269,7 @@ std::string ConsoleCsv(const std::wstring& folderPath, const std::wstring& outpu
   startup.hStdOutput = output.get();
   // Without the folder's last backslash, which would escape the closing quote.
   const std::wstring folderArgument = folderPath.substr(0, folderPath.find_last_not_of(L'\\') + 1);
-  std::wstring command = L"\"" + WinePath(KESTRIN_E2E_CONSOLE) + L"\" \"" + folderArgument + L"\"";
+  std::wstring command = L"\"" + WinePath(KESTRIN_E2E_CONSOLE) + L"\" \"" + folderArgument + L"\" " + arguments;
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
     ADD_FAILURE() << "the console companion does not start";
@@ -307,6 +309,21 @@ void SaveAs(DWORD processId, const std::wstring& name) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
+// Saves the window's report with Ctrl+S as `saved` and expects it to hold, after a byte order
+// mark, what the console prints for `scanned` with `arguments`, written to console.csv beside
+// `saved`; gives that text in `console`.
+void ExpectSavedAsConsolePrints(DWORD processId, HWND main, const std::wstring& scanned, const std::wstring& saved,
+                                const std::wstring& arguments = L"", std::string* console = nullptr) {
+  PressChord(main, {VK_CONTROL, 'S'});
+  SaveAs(processId, saved);
+  ASSERT_TRUE(WaitFor([&] { return Exists(saved) && DialogsOf(processId).empty(); })) << "nothing saved";
+  const std::wstring besides = saved.substr(0, saved.find_last_of(L'\\') + 1);
+  const std::string printed = ConsoleCsv(scanned, besides + L"console.csv", arguments);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(ReadAll(saved), "\xEF\xBB\xBF" + printed);
+  if (console) *console = printed;
+}
+
 TEST_F(Report, CtrlSSavesEveryRowAsTheConsolePrintsItWithAByteOrderMark) {
   // A folder's last access moves to the time a scan reads it, so the console's scan would show
   // another date than the window's: files only.
@@ -316,15 +333,9 @@ TEST_F(Report, CtrlSSavesEveryRowAsTheConsolePrintsItWithAByteOrderMark) {
   ClickHeader(kSize, {L"??.txt", L"B9.txt", L"b10.txt", L"a2.txt"});
   app.list().Select(2, true);
   FreshFolder out{L"kestrin-e2e-saved"};
-  const std::wstring saved = out.path() + L"saved report.csv";
-
-  PressChord(app.main(), {VK_CONTROL, 'S'});
-  SaveAs(app.processId(), saved);
-
-  ASSERT_TRUE(WaitFor([&] { return Exists(saved) && DialogsOf(app.processId()).empty(); })) << "nothing saved";
-  const std::string console = ConsoleCsv(folder.path(), out.path() + L"console.csv");
-  ASSERT_FALSE(console.empty());
-  EXPECT_EQ(ReadAll(saved), "\xEF\xBB\xBF" + console);
+  std::string console;
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedAsConsolePrints(app.processId(), app.main(), folder.path(),
+                                                     out.path() + L"saved report.csv", L"", &console));
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 5) << console;
   // Only the two files: no temporary one left beside the report.
   WIN32_FIND_DATAW found{};
@@ -374,13 +385,23 @@ TEST_F(Report, AColumnDraggedElsewhereShowsThereAndTheReportKeepsItsOrder) {
   EXPECT_EQ(list.Rows(), rows) << "each column keeps its texts";
 
   FreshFolder out{L"kestrin-e2e-dragged"};
-  const std::wstring saved = out.path() + L"dragged.csv";
-  PressChord(app.main(), {VK_CONTROL, 'S'});
-  SaveAs(app.processId(), saved);
-  ASSERT_TRUE(WaitFor([&] { return Exists(saved) && DialogsOf(app.processId()).empty(); })) << "nothing saved";
-  const std::string console = ConsoleCsv(folder.path(), out.path() + L"console.csv");
-  ASSERT_FALSE(console.empty());
-  EXPECT_EQ(ReadAll(saved), "\xEF\xBB\xBF" + console);
+  ExpectSavedAsConsolePrints(app.processId(), app.main(), folder.path(), out.path() + L"dragged.csv");
+}
+
+// The window keeps as many folder reads in flight as suit the volume (two on this disk), and its
+// report is still the one of a scan that reads one folder at a time, row for row and in order:
+// the console's with --jobs 1. On the fixture's trees with subfolders: nested folders with rows at
+// every depth, folders that cannot be read beside rows, and sixty folders of a thousand files,
+// more entries than the read-ahead holds at once.
+TEST_F(Report, WithReadsInFlightTheSavedReportIsTheOneOfOneReadAtATime) {
+  FreshFolder out{L"kestrin-e2e-in-flight"};
+  for (const wchar_t* tree : {L"rows", L"unreadrows", L"spread"}) {
+    SCOPED_TRACE(Narrow(tree));
+    app.Scan(FixturePath(tree));
+    ASSERT_GT(app.list().RowCount(), 0);
+    ExpectSavedAsConsolePrints(app.processId(), app.main(), FixturePath(tree), out.path() + tree + L".csv",
+                               L"--jobs 1");
+  }
 }
 
 // The names of the files in `folder`.
