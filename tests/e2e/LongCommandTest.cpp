@@ -299,14 +299,16 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
 // A scan is stopped otherwise than the fix and the delete. Those are stopped in slow motion
 // (AskToStop), where every step of the driver that waits for the window (the window in front, the
 // pointer arrived, the row count read) lets it run a little: a dozen such steps before the press
-// arrives. A scan with folders read ahead on another thread judges entries already in memory,
-// hundreds between two holds on a loaded machine, and then ran to its end before the press
-// reached it, about one run in ten. So the scan's progress is read from the busy label, whose text
-// the window's thread sets as it scans and the system gives without asking that thread; once it
-// counts a row, the press is handed to the window's queue in one call that does not wait, and the
-// scan is let go at full speed: it handles the press at its next pump, after a pump interval
-// (50 ms) of walking at most, however loaded the machine. The rows kept are then those of a few of
-// the tree's 60 folders.
+// arrives. A scan with folders read ahead on another thread judges entries already in memory, many
+// between two holds on a loaded machine, and then ran to its end before the press reached it, about
+// one run in twelve. So the scan's progress is read from the busy label, whose text the window's
+// thread sets as it scans and the system gives without asking that thread; once it counts a row,
+// the press is handed to the window's queue in one call that does not wait, and the scan is let go
+// at full speed: it handles the press at its next pump, after at most a pump interval (50 ms) of
+// walking, however loaded the machine. Walking listings read ahead, that interval may take it
+// through all that the read-ahead holds (16,384 entries at most) and a little more: it kept 100 to
+// 2,200 of the 6,000 rows in the runs measured. The tree has 60,000 entries, nearly four times
+// that bound.
 class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {
  protected:
   // Presses Cancel, Esc or Enter, left in the window's queue. Only the pointer's move to Cancel
