@@ -388,9 +388,10 @@ TEST_F(Report, AColumnDraggedElsewhereShowsThereAndTheReportKeepsItsOrder) {
   ExpectSavedAsConsolePrints(app.processId(), app.main(), folder.path(), out.path() + L"dragged.csv");
 }
 
-// The window keeps as many folder reads in flight as suit the volume (two on this disk), and its
-// report is still the one of a scan that reads one folder at a time, row for row and in order:
-// the console's with --jobs 1. On the fixture's trees with subfolders: nested folders with rows at
+// The window keeps as many folder reads in flight as suit the volume, as the console does by
+// default (on this disk two, the second while folder reads are slow), and its report is still the
+// one of a scan that reads one folder at a time, row for row and in order: the console's with
+// --jobs 1. On the fixture's trees with subfolders: nested folders with rows at
 // every depth, folders that cannot be read beside rows, and sixty folders of a thousand files,
 // more entries than the read-ahead holds at once.
 TEST_F(Report, WithReadsInFlightTheSavedReportIsTheOneOfOneReadAtATime) {
