@@ -19,12 +19,14 @@
 // against the binding's own calls that act only through confirmed descriptors, with the same floor
 // (what the command adds of its own).
 //
-// Prints each round, the medians and their ratios against the goals. Linux only (statx,
-// renameat2, GNU find); build it optimized: tools/build.sh posix kestrin_native_bench.
+// Prints each round, the medians and their ratios against the goals, and beside the scan's the
+// ratios of each side's processor time. Linux only (statx, renameat2, GNU find); build it
+// optimized: tools/build.sh posix kestrin_native_bench.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +120,27 @@ bool RunFind(const std::string& root) {
   if (spawned != 0) return false;
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The processor time (user and system) this process and the children it waited for have used.
+double ProcessorSeconds() {
+  const auto seconds = [](const struct timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  struct rusage self, children;
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// A side's wall time, and into `processor` its processor time: on a machine shared with other
+// work a side's wall time also holds its waits for a processor, which its processor time does not.
+template <class Fn>
+double TimeSide(Fn&& fn, double& processor) {
+  const double before = ProcessorSeconds();
+  const double wall = Seconds(std::forward<Fn>(fn));
+  processor = ProcessorSeconds() - before;
+  return wall;
 }
 
 // --- The fix's sides.
@@ -355,23 +378,32 @@ int main(int argc, char** argv) {
   const long walked = BareWalk(AT_FDCWD, tree.c_str());
   RunFind(tree);
   std::vector<double> one, chosen, bare, find;
+  std::vector<double> oneCpu, chosenCpu, bareCpu, findCpu;
   bool agree = walked == entries;
   for (int round = 0; round < settings.rounds; ++round) {
     double t1 = 0, tDefault = 0, tBare = 0, tFind = 0;
-    InTurn(
-        round,
-        {
-            [&] { t1 = Seconds([&] { agree &= ScanRows(tree, 1) == expectedRows; }); },
-            [&] { tDefault = Seconds([&] { agree &= ScanRows(tree, kestrin::kReadsForTheVolume) == expectedRows; }); },
-            [&] { tBare = Seconds([&] { agree &= BareWalk(AT_FDCWD, tree.c_str()) == entries; }); },
-            [&] { tFind = Seconds([&] { agree &= RunFind(tree); }); },
-        });
+    double c1 = 0, cDefault = 0, cBare = 0, cFind = 0;
+    InTurn(round, {
+                      [&] { t1 = TimeSide([&] { agree &= ScanRows(tree, 1) == expectedRows; }, c1); },
+                      [&] {
+                        tDefault = TimeSide(
+                            [&] { agree &= ScanRows(tree, kestrin::kReadsForTheVolume) == expectedRows; }, cDefault);
+                      },
+                      [&] { tBare = TimeSide([&] { agree &= BareWalk(AT_FDCWD, tree.c_str()) == entries; }, cBare); },
+                      [&] { tFind = TimeSide([&] { agree &= RunFind(tree); }, cFind); },
+                  });
     one.push_back(t1);
     chosen.push_back(tDefault);
     bare.push_back(tBare);
     find.push_back(tFind);
-    std::printf("round %d: kestrin 1 %.3f s, default %.3f s, bare %.3f s, find %.3f s\n", round + 1, t1, tDefault,
-                tBare, tFind);
+    oneCpu.push_back(c1);
+    chosenCpu.push_back(cDefault);
+    bareCpu.push_back(cBare);
+    findCpu.push_back(cFind);
+    std::printf(
+        "round %d: kestrin 1 %.3f s, default %.3f s, bare %.3f s, find %.3f s; processor time %.3f, %.3f, %.3f, "
+        "%.3f s\n",
+        round + 1, t1, tDefault, tBare, tFind, c1, cDefault, cBare, cFind);
     std::fflush(stdout);
   }
 
@@ -433,6 +465,11 @@ int main(int argc, char** argv) {
   Ratio("scan (default reads) / bare loop", Median(chosen), Median(bare), 1.2);
   Ratio("scan (1 read) / find", Median(one), Median(find), 1.0);
   Ratio("scan (default reads) / find", Median(chosen), Median(find), 1.0);
+  // Not goals: the same sides by their processor time, which the machine's other work does not
+  // lengthen (the default's includes its read-ahead thread's).
+  std::printf("  %-34s %.3f\n", "processor: scan (1 read) / bare", Median(oneCpu) / Median(bareCpu));
+  std::printf("  %-34s %.3f\n", "processor: scan (default) / bare", Median(chosenCpu) / Median(bareCpu));
+  std::printf("  %-34s %.3f\n", "processor: scan (1 read) / find", Median(oneCpu) / Median(findCpu));
   Ratio("fix / bare confirmed calls", Median(fix), Median(bareFix), 1.2);
   // The goal again, against the least a fix that keeps its journal's promise can do: the bare calls
   // and one flushed write for each batch of changes.
