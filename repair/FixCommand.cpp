@@ -169,8 +169,8 @@ PreparedRow PrepareRow(const FixServices& services, ListedEntryOpener& opener, c
 // Writes the prepared times of row `index` and then makes its name repair, each through the handle
 // the batch confirmed; whether everything the row was listed for is repaired. The row's handles
 // are closed when it returns: a folder ends its batch, and is renamed with nothing in it open.
-bool FinishRow(const FixServices& services, ResultTable& table, std::size_t index, const VolumeFacts& facts,
-               PreparedRow& prepared) {
+bool FinishRow(const FixServices& services, ListedEntryOpener& opener, ResultTable& table, std::size_t index,
+               const VolumeFacts& facts, PreparedRow& prepared) {
   bool timesRepaired = !prepared.listedForTimes;
   if (prepared.openError) {
     Note(services, table, index, *prepared.openError);
@@ -208,6 +208,13 @@ bool FinishRow(const FixServices& services, ResultTable& table, std::size_t inde
   if (!entry) {
     // A capitals rename that fails is not noted; a refusal always is.
     if (kind != NameRepairKind::UpperCase || IsRefusal(entry.error)) Note(services, table, index, entry.error);
+    return false;
+  }
+  // The batch opened the entry a while ago: its folder may have been moved since, and a rename
+  // there would not be the one the journal names.
+  if (const std::uint32_t refusal = prepared.renameRefused ? 0 : opener.stillReached(index, *entry)) {
+    if (prepared.renameChange) services.recorder->result(*prepared.renameChange, CallResult::Failure(refusal));
+    Note(services, table, index, refusal);
     return false;
   }
   NameOutcome nameRepair;
@@ -307,7 +314,7 @@ std::vector<std::size_t> FixSelectedRows(const FixServices& services, ResultTabl
         folderInHand = folder;
         folderInHandPath = ExtendedLengthPath(table.exactFolder(index));
       }
-      if (FinishRow(services, table, index, facts, row)) fixed.push_back(index);
+      if (FinishRow(services, opener, table, index, facts, row)) fixed.push_back(index);
       ++done;
       progress.entryDone(done, selected.size());
     }

@@ -27,6 +27,12 @@ Opened<OpenedEntry> ListedEntryOpener::open(std::size_t row, EntryAccess access)
   return entry;
 }
 
+std::uint32_t ListedEntryOpener::stillReached(std::size_t row, const OpenedEntry& entry) {
+  const ResultRow& listed = table_.row(row);
+  return reachRefusal(entry, ExtendedLengthPath(table_.exactFolder(row)), listed.name(),
+                      IsUsableFileId(listed.fileId()));
+}
+
 bool ListedEntryOpener::confirmsContent(std::size_t row, const EntryIdentity& identity) {
   const ResultRow& listed = table_.row(row);
   if (listed.isFolder() || confirmedRows_.contains(row)) return true;

@@ -25,6 +25,11 @@ class ListedEntryOpener {
   // nothing was changed.
   Opened<OpenedEntry> open(std::size_t row, EntryAccess access);
 
+  // 0 when `entry`, opened by open() for row `row` a while ago, is still reached as itself by the
+  // row's path (its folder neither moved nor replaced since); else the code of the refusal, as
+  // open() gives it. Asked before a change made some time after the open.
+  std::uint32_t stillReached(std::size_t row, const OpenedEntry& entry);
+
  private:
   // Whether what the handle shows a file holds is what the scan listed for row `row`. A file
   // system hands a freed file ID to the next new entry: a file deleted and made anew under its

@@ -3,6 +3,7 @@
 // given names that are one to Windows; the fix, run to its end or stopped inside the batch, is
 // undone to the exact names, contents and times.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -11,11 +12,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bindings/posix/PosixFileSystem.h"
 #include "lib/Utf8.h"
 #include "repair/Commands.h"
+#include "repair/JournalReader.h"
 #include "scan/FolderScan.h"
 #include "tests/fakes/FakeSystemMessages.h"
 #include "tests/fakes/StopsAfter.h"
@@ -131,6 +134,43 @@ TEST_F(FixBatch, AFixStoppedInsideABatchOfRenamesIsUndoneExactly) {
   EXPECT_EQ(report.done.size(), 2u);
   EXPECT_NE(state(), before_);
   expectUndoneExactly();
+}
+
+// The folder of the entries a batch opened is moved elsewhere (by another program) before their
+// renames: each rename would not be the one its journal record names, so none is made, and the
+// records' results say so.
+TEST_F(FixBatch, EntriesWhoseFolderMovedAfterTheyWereOpenedAreNotRenamedThere) {
+  ASSERT_EQ(table_.size(), 3u);
+  // Told after each row is prepared: the third is the last of the second batch, the twins'.
+  class MovesTheFolder final : public CommandProgress {
+   public:
+    explicit MovesTheFolder(const TempTree& tree) : tree_(tree) {}
+    void stillWorking() override {
+      if (++prepared_ == 3) moved_ = rename(tree_.at("data/t").c_str(), tree_.at("data/moved").c_str()) == 0;
+    }
+    bool moved() const { return moved_; }
+
+   private:
+    const TempTree& tree_;
+    int prepared_ = 0;
+    bool moved_ = false;
+  } mover(tree_);
+  const FixReport report = fix(mover);
+  ASSERT_TRUE(mover.moved());
+  EXPECT_EQ(report.done.size(), 1u) << "the first batch's row alone";
+  std::set<std::string> names;
+  for (const auto& [path, what] : state()) names.insert(path);
+  EXPECT_EQ(names,
+            (std::set<std::string>{"/a_.txt", "/moved", "/moved/PHOTO.jpg", "/moved/Photo.jpg", "/moved/photo.jpg"}));
+  std::string bytes;
+  ASSERT_TRUE(fs_.readFile(posix::CorePathOf(tree_.at("journal.txt")).value_or(u""), 1 << 20, bytes));
+  const auto journal = ReadJournal(bytes);
+  ASSERT_TRUE(std::holds_alternative<Journal>(journal));
+  int failed = 0;
+  for (const JournalChange& change : std::get<Journal>(journal).changes) {
+    if (change.kind == JournalChange::Kind::Rename && change.result == JournalChange::Result::Failed) ++failed;
+  }
+  EXPECT_EQ(failed, 2);
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ TEST(EntryIdentity, AnEntryReplacedBetweenItsOpenAndItsRenameIsNotRenamed) {
   EXPECT_EQ(w.fixAll(), Indices{});
   ASSERT_NE(replacementId, 0u);
   EXPECT_EQ(listed->lastWrite, kValid) << "the listed file got its times";
-  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.failure(err::kPathNotFound));
+  // Before the rename its final path is asked again: a deleted file has none.
+  EXPECT_EQ(w.cell(0, Column::Notes), std::string(kBadCharsNote) + "  " + w.failure(err::kNotConfirmed));
   ASSERT_TRUE(w.at(name));
   EXPECT_EQ(w.at(name)->id, replacementId);
   EXPECT_EQ(w.at(name)->lastWrite, k1978);

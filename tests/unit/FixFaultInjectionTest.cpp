@@ -96,10 +96,11 @@ TEST(FixFaultInjection, EveryCallOfTheCommandFailingInTurn) {
   ASSERT_EQ(probe.fix(selected), selected) << "without a failure every selected row is fixed";
   const int calls = probe.fs.fallibleCalls() - before;
   // For each file's times: the open, its final path and its folder's (once a folder), the read,
-  // the write and the read-back; for each rename: the open and its final path, then one move to clean, two to move
-  // to the short name and the final path that shows the name it took; and three to keep the times
-  // of the folder both renames are in.
-  EXPECT_EQ(calls, 29);
+  // the write and the read-back; for each rename: the open (the times' own where the row has both)
+  // and its final path, that final path again just before the rename, then one move to clean, two
+  // to move to the short name and the final path that shows the name it took; and three to keep
+  // the times of the folder both renames are in.
+  EXPECT_EQ(calls, 31);
   // Which calls keep the folder's times: their failure is no row's.
   auto keepsFolderTimes = [&](int call) {
     const auto& [op, path] = probe.fs.callLog()[static_cast<std::size_t>(before + call - 1)];
