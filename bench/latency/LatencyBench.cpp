@@ -8,7 +8,8 @@
 // listing (default 20 ms) and every attribute read (default 1 ms), and alternates, round after
 // round: the scan core (ScanFolder over the POSIX binding) through the mount with one read at a
 // time and with --jobs reads in flight (default 8), then on the tree itself with one read at a
-// time and with the volume's default. Prints each round and the medians' ratios. Runs as root
+// time, with the volume's default (2, the second only while reads are slow) and with 2 asked for
+// (read ahead whatever the reads take). Prints each round and the medians' ratios. Runs as root
 // (FUSE mounts); unmounts at the end, and on Ctrl+C.
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -107,6 +109,9 @@ class BenchObserver final : public kestrin::ScanObserver {
 
 struct ScanRun {
   double seconds = 0;
+  // The processor time of the whole process, every thread's: on a machine whose load moves the
+  // wall clock by a third from one scan to the next, this moves far less.
+  double cpuSeconds = 0;
   std::size_t rows = 0;
   kestrin::ScanOutcome outcome = kestrin::ScanOutcome::InvalidFolder;
 };
@@ -119,7 +124,9 @@ ScanRun Scan(const std::string& folder, std::uint32_t reads) {
   BenchObserver observer;
   ScanRun run;
   const kestrin::WideString path = kestrin::posix::PathFromBytes(folder);
+  const std::clock_t cpuStart = std::clock();
   run.seconds = Seconds([&] { run.outcome = kestrin::ScanFolder(fs, path, options, table, observer); });
+  run.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   run.rows = table.size();
   return run;
 }
@@ -195,11 +202,14 @@ int main(int argc, char** argv) {
   }
   std::printf("%ld folders, %ld files; through latencyfs at %d ms a folder listing and %d ms an attribute read\n",
               folders, files, settings.dirMs, settings.attrMs);
-  std::printf("%d rounds, each: slow 1, slow %u, local 1, local default (medians of 5 local scans a round)\n",
-              settings.rounds, settings.jobs);
+  std::printf(
+      "%d rounds, each: slow 1, slow %u, local 1, local default, local 2 asked for (medians of 5 local scans a "
+      "round)\n",
+      settings.rounds, settings.jobs);
 
   const std::uint32_t localDefault = kestrin::kReadsForTheVolume;
-  std::vector<double> slowOne, slowMany, localOne, localDefaults;
+  std::vector<double> slowOne, slowMany, localOne, localDefaults, localTwos;
+  std::vector<double> localCpu[3];  // the medians of each round's processor times: one, default, 2
   std::size_t rows = 0;
   bool rowsAgree = true;
   const auto note = [&](const ScanRun& run) {
@@ -216,28 +226,32 @@ int main(int argc, char** argv) {
   for (int round = 0; round < settings.rounds && !interrupted; ++round) {
     const ScanRun one = Scan(mount, 1);
     const ScanRun many = Scan(mount, settings.jobs);
-    std::vector<double> roundLocalOne, roundLocalDefault;
+    std::vector<double> roundLocal[3], roundCpu[3];  // one read, the default, 2 asked for
+    const std::uint32_t localReads[3] = {1, localDefault, 2};
     for (int i = 0; i < 5; ++i) {
-      // Each goes first in turn, so that neither always finds the other's caches or load.
-      const bool oneFirst = (round + i) % 2 == 0;
-      const ScanRun first = Scan(tree, oneFirst ? 1 : localDefault);
-      const ScanRun second = Scan(tree, oneFirst ? localDefault : 1);
-      const ScanRun& local = oneFirst ? first : second;
-      const ScanRun& chosen = oneFirst ? second : first;
-      note(local);
-      note(chosen);
-      roundLocalOne.push_back(local.seconds);
-      roundLocalDefault.push_back(chosen.seconds);
+      // Each goes first in turn, so that none always finds another's caches or load.
+      for (int k = 0; k < 3; ++k) {
+        const int which = (round + i + k) % 3;
+        const ScanRun run = Scan(tree, localReads[which]);
+        note(run);
+        roundLocal[which].push_back(run.seconds);
+        roundCpu[which].push_back(run.cpuSeconds);
+      }
     }
     note(one);
     note(many);
     slowOne.push_back(one.seconds);
     slowMany.push_back(many.seconds);
-    localOne.push_back(Median(roundLocalOne));
-    localDefaults.push_back(Median(roundLocalDefault));
-    std::printf("round %d: slow 1 %.2f s, slow %u %.2f s (%.2fx); local 1 %.4f s, local default %.4f s (%.3f of 1)\n",
-                round + 1, one.seconds, settings.jobs, many.seconds, one.seconds / many.seconds, localOne.back(),
-                localDefaults.back(), localDefaults.back() / localOne.back());
+    localOne.push_back(Median(roundLocal[0]));
+    localDefaults.push_back(Median(roundLocal[1]));
+    localTwos.push_back(Median(roundLocal[2]));
+    for (int k = 0; k < 3; ++k) localCpu[k].push_back(Median(roundCpu[k]));
+    std::printf(
+        "round %d: slow 1 %.2f s, slow %u %.2f s (%.2fx); local 1 %.4f s, local default %.4f s (%.3f of 1), local 2 "
+        "%.4f s (%.3f of 1)\n",
+        round + 1, one.seconds, settings.jobs, many.seconds, one.seconds / many.seconds, localOne.back(),
+        localDefaults.back(), localDefaults.back() / localOne.back(), localTwos.back(),
+        localTwos.back() / localOne.back());
     std::fflush(stdout);
   }
   if (interrupted || slowOne.empty()) {
@@ -251,6 +265,13 @@ int main(int argc, char** argv) {
               Median(slowOne), settings.jobs, Median(slowMany), speedUp);
   std::printf("local tree:   1 read %.4f s, default (%u) %.4f s: %.3f of one at a time (goal at most 1.05)\n",
               Median(localOne), DefaultReadsFor(tree), Median(localDefaults), localRatio);
+  std::printf("              2 asked for, read ahead whatever the reads take, %.4f s: %.3f of one at a time\n",
+              Median(localTwos), Median(localTwos) / Median(localOne));
+  std::printf(
+      "              processor time of the process: one read %.4f s, default %.4f s (%.3f of one), 2 asked for "
+      "%.4f s (%.3f of one)\n",
+      Median(localCpu[0]), Median(localCpu[1]), Median(localCpu[1]) / Median(localCpu[0]), Median(localCpu[2]),
+      Median(localCpu[2]) / Median(localCpu[0]));
   std::printf("default reads in flight through the mount: %u\n", DefaultReadsFor(mount));
   return rowsAgree ? 0 : 1;
 }
