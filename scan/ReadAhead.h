@@ -47,8 +47,8 @@ struct ReadAheadLimits {
   // Workers read ahead only while folder reads are slow: while the middle one of the last five
   // reads took at least this many microseconds (0: always). A folder whose entries a local disk
   // holds in its cache is read in tens of microseconds, sooner than another thread is handed it
-  // and the walk woken once it is done: on a busy 2-core machine the walk waited 0.3 to 0.5 ms
-  // for each folder a worker had begun (measured), more than the read. A disk that has to seek
+  // and the walk woken once it is done: on a busy 2-core machine the walk waited 0.34 ms on
+  // average for each folder a worker had begun (measured), more than the read. A disk that has to seek
   // takes milliseconds. A scan holds to this only with the reads it chooses on a local disk: on
   // a share every read is a round trip, and a number of reads asked for is kept.
   std::uint32_t slowReadMicros = 500;
