@@ -154,7 +154,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> core, bare, ratios, defaultRatios;
   std::size_t rows = 0, rowsByDefault = 0;
   long listed = 0;
-  // One folder read at a time (the window's scan), or `reads` in flight.
+  // One folder read at a time, or `reads` in flight.
   auto runCore = [&](std::uint32_t reads, std::size_t& listedRows) {
     const auto start = Clock::now();
     kestrin::ResultTable table;
@@ -188,7 +188,8 @@ int wmain(int argc, wchar_t** argv) {
       bareSeconds = runBare();
       coreSeconds = runCore(1, rows);
     }
-    // The console's scan: as many reads in flight as it keeps on this volume by default.
+    // The front ends' scan: as many reads in flight as the console and the window keep on this
+    // volume by default.
     const double defaultSeconds = runCore(kestrin::kReadsForTheVolume, rowsByDefault);
     double listingSeconds[kQuestionSets];
     for (unsigned questions = kEntriesOnly; questions < kQuestionSets; ++questions) {
@@ -209,8 +210,9 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("median of %d rounds: scan core %.3f s, bare FindFirstFileW loop %.3f s\n", rounds, Median(core),
               Median(bare));
   std::printf("ratio scan core / bare loop, median of the rounds: %.2f (goal: at most 0.90)\n", Median(ratios));
-  std::printf("with the reads in flight the console keeps here by default (%zu rows): %.2f of the bare loop\n",
-              rowsByDefault, Median(defaultRatios));
+  std::printf(
+      "with the reads in flight the console and the window keep here by default (%zu rows): %.2f of the bare loop\n",
+      rowsByDefault, Median(defaultRatios));
   std::printf(
       "the binding's listing alone (%ld entries, no rule, no row), median %.3f s as the scan asks; "
       "against the bare loop:\n",
