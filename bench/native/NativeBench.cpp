@@ -265,8 +265,8 @@ double TimeBareFix(const std::string& root, const std::string* journal, std::siz
 // and nothing of the command (no table, rules or journal records), after a listing that is not
 // timed: each entry opened for its times and its rename (the binding confirms what it opened), its
 // final path read (which tells a link on the way), its times read, written and read back, its
-// rename; and the journal's floor, one flushed write a batch. Its seconds, and how many entries it
-// changed.
+// final path read again and its rename; and the journal's floor, one flushed write a batch. Its seconds, and how many
+// entries it changed.
 double TimeConfirmedFix(const std::string& root, const std::string& journal, std::size_t& changed) {
   struct Entry {
     kestrin::WideString folder;  // extended-length form, ending in a backslash
@@ -313,7 +313,7 @@ double TimeConfirmedFix(const std::string& root, const std::string& journal, std
         if (!entry || !entry->setTimes(kestrin::FileTime{}, kValid, kValid) || !entry->getTimes(c, a, w)) continue;
         kestrin::WideString name = entries[i].name;
         name[1] = u'_';
-        if (entry->renameTo(entries[i].folder + name)) ++changed;
+        if (entry->finalPath() && entry->renameTo(entries[i].folder + name)) ++changed;
         entry.object.reset();
       }
     }
