@@ -312,23 +312,30 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
 // that bound.
 class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {
  protected:
-  // Presses Cancel, Esc or Enter, left in the window's queue. Only the pointer's move to Cancel
-  // waits for the window, once.
+  // Everything of the press that waits for the window, done before the scan: the window in front,
+  // and the pointer a pixel beside the middle of Cancel, where the button shows once the scan runs.
+  void ReadyToStop() {
+    BringToFront(app.main());
+    if (GetParam() == Stop::kCancelButton) MoveMouseTo(app.control(ids::kCancelButton), CancelMiddle(-1));
+  }
+  // Presses Cancel, Esc or Enter, left in the window's queue.
   void QueueStop() {
     if (GetParam() == Stop::kCancelButton) {
-      const SIZE cancel = ClientSize(app.control(ids::kCancelButton));
-      MoveMouseTo(app.control(ids::kCancelButton), POINT{cancel.cx / 2, cancel.cy / 2});
-      QueueClick();
+      QueueClickAt(app.control(ids::kCancelButton), CancelMiddle(0));
     } else {
       QueueKey(GetParam() == Stop::kEsc ? VK_ESCAPE : VK_RETURN);
     }
+  }
+  POINT CancelMiddle(int shift) const {
+    const SIZE cancel = ClientSize(app.control(ids::kCancelButton));
+    return POINT{cancel.cx / 2 + shift, cancel.cy / 2};
   }
 };
 
 TEST_P(StoppedScan, KeepsTheStartOfTheReportAndSaysTheSearchStopped) {
   const std::wstring folder = FixturePath(L"spread");
   app.SetFolder(folder);
-  BringToFront(app.main());
+  ReadyToStop();
   std::optional<MessageDialog> box;
   {
     // The scan reads a few entries between two of the window's pumps while the test reads the label.

@@ -106,10 +106,11 @@ void ClickAt(HWND window, POINT client, WORD button, std::initializer_list<WORD>
   Send(inputs);
 }
 
-void QueueClick() {
-  POINT screen{};
-  if (!GetCursorPos(&screen)) throw std::runtime_error("the pointer's place is unknown");
-  std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_LEFTDOWN, screen), MouseInput(MOUSEEVENTF_LEFTUP, screen)};
+void QueueClickAt(HWND window, POINT client) {
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_MOVE, screen), MouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+                            MouseInput(MOUSEEVENTF_LEFTUP, screen)};
   Send(inputs);
 }
 

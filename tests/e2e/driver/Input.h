@@ -32,12 +32,13 @@ void ClickAt(HWND window, POINT client, WORD button = VK_LBUTTON, std::initializ
 // pointer is there and the program has handled its arrival.
 void MoveMouseTo(HWND window, POINT client);
 
-// The left button pressed and let go where the pointer is, or the key pressed and let go, handed
-// to the system's input queue without waiting for the program to take them: a window whose thread
-// is held (SlowMotion) finds them waiting at its next look at its messages, and handles them all
-// in that one look. The pointer and the foreground are to be set beforehand (MoveMouseTo,
-// BringToFront), as those wait for the program.
-void QueueClick();
+// The pointer moved to a point of the window's client area and the left button pressed and let go
+// there, or the key pressed and let go, handed to the system's input queue in one call that does
+// not wait for the program: a window whose thread is held (SlowMotion) finds them waiting at its
+// next look at its messages. What waits for the program is to be done beforehand: the window
+// brought to the foreground, and the pointer moved close by (MoveMouseTo), so that Wine has little
+// of the display's pointer to move along.
+void QueueClickAt(HWND window, POINT client);
 void QueueKey(WORD key);
 
 // Presses the left button at `from` in the window's client area, moves the pointer to `to` in
