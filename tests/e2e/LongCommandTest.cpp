@@ -306,10 +306,9 @@ TEST_F(LongCommand, CancelledDeleteRemovesTheDeletedRowsAndKeepsTheRestSelected)
 // the press is handed to the window's queue in one call that does not wait, and the scan is let go
 // at full speed: it handles the press at its next pump, after at most a pump interval (50 ms) of
 // walking, however loaded the machine. Walking listings read ahead, that interval may take it
-// through all that the read-ahead holds (16,384 entries at most) and a little more: in 60 runs on a
-// loaded machine it kept 1 to 3,600 of the 6,000 rows (half of them 1,200 or fewer), the most when
-// the pointer's move to Cancel let it run first. The tree has 60,000 entries, nearly four times
-// that bound.
+// through all that the read-ahead holds (16,384 entries at most) and a little more: in 60 runs on
+// this 2-core machine at a load average of 7 to 13, it kept 100 to 2,200 of the 6,000 rows, half
+// of the runs 100. The tree has 60,000 entries, nearly four times that bound.
 class StoppedScan : public LongCommand, public ::testing::WithParamInterface<Stop> {
  protected:
   // Everything of the press that waits for the window, done before the scan: the window in front,
