@@ -81,7 +81,7 @@ struct PreparedRow {
   WideString folder;          // the entry's folder, exact, extended-length form
   ChosenRename rename;        // all kinds but ShortName, whose moves are announced one at a time
   std::optional<FixRecorder::ChangeId> renameChange;  // the announced rename
-  std::optional<std::uint32_t> renameRefused;         // the commit of its intent failed
+  std::optional<std::uint32_t> renameRefused;         // its new name is taken, or the commit of its intent failed
 
   // The handle the times go through, while one is open.
   OpenedEntry* timesHandle() const { return timesFile ? timesFile.object.get() : entry.object.get(); }
@@ -149,6 +149,13 @@ PreparedRow PrepareRow(const FixServices& services, ListedEntryOpener& opener, c
   if (row.kind != NameRepairKind::ShortName) {
     row.rename = ChooseRename(services.fs, row.kind, row.folder, listed.name(), given);
     if (row.rename.newName.empty()) return row;  // nothing to rename to: the finish notes it
+    // On a volume of another system's names a name already there is not tried (the rename would
+    // refuse it): there a second name of the entry at its new name is a move cut short between its
+    // two steps, which the binding finishes, and never a name the entry had before the fix.
+    if (facts.foreignNames && services.fs.findEntry(row.folder + row.rename.newName)) {
+      row.renameRefused = err::kAlreadyExists;
+      return row;
+    }
   }
   // The first time for a folder this gives its times as they were before the command: they go to
   // the record before the first rename's intent, so that an undo can set them back.

@@ -74,6 +74,7 @@ class LinuxSystemCalls final : public PortableSystemCalls {
                       const EntryStatus& entry) override {
     if (renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
     const int error = errno;
+    if (error == EEXIST) return FinishHalfMadeMove(*this, fromFolder, from, toFolder, to, entry);
     // EINVAL: the file system does not know the flag (some network and FUSE ones).
     if (error != EINVAL && error != ENOSYS) return error;
     return PortableSystemCalls::renameNoReplace(fromFolder, from, toFolder, to, entry);

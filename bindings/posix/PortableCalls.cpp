@@ -51,11 +51,22 @@ int PortableSystemCalls::status(int folder, const char* name, EntryStatus& out) 
   return 0;
 }
 
+int FinishHalfMadeMove(SystemCalls& calls, int fromFolder, const char* from, int toFolder, const char* to,
+                       const EntryStatus& entry) {
+  EntryStatus now;
+  if (calls.status(toFolder, to, now) != 0 || now.device != entry.device || now.inode != entry.inode ||
+      S_ISDIR(now.mode)) {
+    return EEXIST;
+  }
+  if (calls.status(fromFolder, from, now) != 0 || !SameEntry(now, entry)) return EEXIST;
+  return unlinkat(fromFolder, from, 0) == 0 ? 0 : errno;
+}
+
 int PortableSystemCalls::renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to,
                                          const EntryStatus& entry) {
 #if defined(__APPLE__)
-  (void)entry;
-  return renameatx_np(fromFolder, from, toFolder, to, RENAME_EXCL) == 0 ? 0 : errno;
+  if (renameatx_np(fromFolder, from, toFolder, to, RENAME_EXCL) == 0) return 0;
+  return errno == EEXIST ? FinishHalfMadeMove(*this, fromFolder, from, toFolder, to, entry) : errno;
 #else
   EntryStatus now;
   if (S_ISDIR(entry.mode)) {
@@ -71,7 +82,9 @@ int PortableSystemCalls::renameNoReplace(int fromFolder, const char* from, int t
   }
   // Anything else gets its new name as a second link, which link never makes over an entry, and
   // then loses the old one, once both are seen to be the entry confirmed.
-  if (linkat(fromFolder, from, toFolder, to, 0) != 0) return errno;
+  if (linkat(fromFolder, from, toFolder, to, 0) != 0) {
+    return errno == EEXIST ? FinishHalfMadeMove(*this, fromFolder, from, toFolder, to, entry) : errno;
+  }
   if (status(toFolder, to, now) != 0 || now.device != entry.device || now.inode != entry.inode ||
       status(fromFolder, from, now) != 0 || now.device != entry.device || now.inode != entry.inode) {
     unlinkat(toFolder, to, 0);

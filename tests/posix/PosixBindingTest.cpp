@@ -343,6 +343,24 @@ TEST_P(PosixFileSystemTest, RenamesNeverReplaceAndNameBytesExactly) {
   EXPECT_TRUE(S_ISDIR(StatusOf(tree_.at("taken")).st_mode));
 }
 
+// A move cut short between its two steps leaves the file under both names; moving it to either is
+// finished by taking the other away. A name held by another file, even one with the same content
+// and times, is still refused.
+TEST_P(PosixFileSystemTest, AMoveCutShortIsFinishedAndNothingElseIsReplaced) {
+  ASSERT_TRUE(tree_.file("half", "data"));
+  ASSERT_EQ(link(tree_.at("half").c_str(), tree_.at("whole").c_str()), 0);
+  ASSERT_TRUE(tree_.file("copy", "data"));
+  {
+    Opened<OpenedEntry> half = fs_.openEntry(extended("half"), EntryAccess::Change);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->renameTo(extended("copy")).error(), err::kAlreadyExists);
+    ASSERT_TRUE(half->renameTo(extended("whole")));
+  }
+  EXPECT_EQ(StatusOf(tree_.at("half")).st_mode, 0u);
+  EXPECT_EQ(StatusOf(tree_.at("whole")).st_nlink, 1u);
+  EXPECT_EQ(StatusOf(tree_.at("copy")).st_size, 4);
+}
+
 TEST_P(PosixFileSystemTest, ALinkIsActedOnAsItselfAndAReplacedEntryIsRefused) {
   ASSERT_TRUE(tree_.file("target", "t"));
   ASSERT_TRUE(tree_.link("target", "link"));

@@ -661,5 +661,25 @@ TEST(FixCommand, AFolderWhoseTimesCannotBeKeptIsNoRowsFailure) {
   }
 }
 
+// On a volume of another system's names a new name already there is neither announced nor tried
+// (there a second name of the entry at its new name is taken for a move cut short, and finished):
+// the row says the name is taken, and both entries stay as they are. A Windows volume tries it.
+TEST(FixCommand, ANewNameAlreadyThereIsNotTriedOnAVolumeOfAnotherSystemsNames) {
+  for (const bool foreign : {true, false}) {
+    SCOPED_TRACE(foreign ? "another system's names" : "a Windows volume");
+    FixWorld w(VolumeFacts{255, kPreserving.flags, foreign});
+    w.good("a\u00A0b");
+    w.good("ab");
+    w.scan();
+    ASSERT_EQ(w.rows(), (Rows{"a\xA0"
+                              "b"}));
+    const int movesBefore = CallsOf(w.fs, {Op::Move});
+    EXPECT_TRUE(w.fixAll().empty());
+    EXPECT_EQ(CallsOf(w.fs, {Op::Move}) - movesBefore, foreign ? 0 : 1);
+    EXPECT_TRUE(w.cell(0, Column::Notes).ends_with("  " + w.takenText("ab"))) << w.cell(0, Column::Notes);
+    EXPECT_TRUE(w.at("a\u00A0b") && w.at("ab"));
+  }
+}
+
 }  // namespace
 }  // namespace kestrin
