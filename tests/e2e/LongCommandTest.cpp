@@ -187,7 +187,10 @@ enum class Stop { kCancelButton, kEsc, kEnter };
 
 void AskToStop(Kestrin& app, Stop how) {
   if (how == Stop::kCancelButton) {
+    // The pointer comes onto Cancel from a pixel beside: Wine sends no click to a button that
+    // showed under a pointer that has not moved since, as one left there by an earlier stop.
     const SIZE cancel = ClientSize(app.control(ids::kCancelButton));
+    MoveMouseTo(app.control(ids::kCancelButton), POINT{cancel.cx / 2 - 1, cancel.cy / 2});
     ClickAt(app.control(ids::kCancelButton), POINT{cancel.cx / 2, cancel.cy / 2});
   } else {
     PressKey(app.main(), how == Stop::kEsc ? VK_ESCAPE : VK_RETURN);
