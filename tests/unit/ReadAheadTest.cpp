@@ -205,21 +205,25 @@ TEST(ReadAheadTest, OnALocalDiskWorkersReadAheadOnlyWhileFolderReadsAreSlow) {
     const char* what;
     std::uint32_t reads;
     std::chrono::microseconds delay;  // each search waits up to this long, at random
+    std::uint32_t slowReadMicros;     // what the default takes for a slow read
     bool readAhead;
   };
+  using std::chrono::microseconds;
   const Case kCases[] = {
-      {"the default, fast reads", kReadsForTheVolume, std::chrono::microseconds(0), false},
-      // A search waits less than a millisecond one time in twenty.
-      {"the default, slow reads", kReadsForTheVolume, std::chrono::microseconds(20'000), true},
-      {"8 asked for, fast reads", 8, std::chrono::microseconds(0), true},
+      // Far beyond a search of the fake that does not wait, however busy the machine.
+      {"the default, fast reads", kReadsForTheVolume, microseconds(0), 50'000, false},
+      // Below nearly every search that waits: one waits less than a millisecond one time in twenty.
+      {"the default, slow reads", kReadsForTheVolume, microseconds(20'000), 1'000, true},
+      // Reads fast by the threshold that still wait a little, so that a worker is scheduled while
+      // the walk waits: with searches that do not wait at all, a busy machine may let the walk read
+      // every folder itself before a worker runs (seen once in CI under Wine).
+      {"8 asked for, fast reads", 8, microseconds(2'000), 50'000, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     fs.setSearchDelays(5, c.delay);
     ReadAheadLimits limits;
-    // Far beyond a search of the fake that does not wait, however busy the machine; and below
-    // nearly every one that does.
-    limits.slowReadMicros = c.delay.count() ? 1'000 : 50'000;
+    limits.slowReadMicros = c.slowReadMicros;
     ResultTable table;
     Transcript transcript;
     ReadAheadPeaks peaks;
