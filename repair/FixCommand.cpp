@@ -152,7 +152,9 @@ PreparedRow PrepareRow(const FixServices& services, ListedEntryOpener& opener, c
     // On a volume of another system's names a name already there is not tried (the rename would
     // refuse it): there a second name of the entry at its new name is a move cut short between its
     // two steps, which the binding finishes, and never a name the entry had before the fix.
-    if (facts.foreignNames && services.fs.findEntry(row.folder + row.rename.newName)) {
+    // A twin's name was chosen from the folder's listing just now, absent from it.
+    if (facts.foreignNames && row.kind != NameRepairKind::CaseTwin &&
+        services.fs.findEntry(row.folder + row.rename.newName)) {
       row.renameRefused = err::kAlreadyExists;
       return row;
     }
